@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/cor.h"
+#include "theme/tema.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class CaixaCor;
+class SeletorCor;
+
+// The colour editor: five swatches, the automatic-text check box, "Salvar"
+// and "Restaurar Padrão". Hidden by its buttons, destroyed by its close control.
+class Form5 final : public QDialog {
+    Q_OBJECT
+public:
+    Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent);
+
+    Cor corAmostra(int indice) const;
+    void definirAmostra(int indice, Cor cor);
+    int valorCheck1() const;
+    void definirCheck1(int valor);
+
+    std::function<void()> aoSalvar;     // Click of Command1
+    std::function<void()> aoRestaurar;  // Click of Command2
+
+    std::array<CaixaCor*, 5> Picture1{};
+    std::array<QLabel*, 5> Label1{};
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+private:
+    SeletorCor& seletor_;
+};
