@@ -1,0 +1,111 @@
+#include "common/lista_texto.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+int ModeloLinhas::rowCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(linhas_.size());
+}
+
+QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() >= linhas_.size())
+        return {};
+    if (papel == Qt::DisplayRole || papel == Qt::ToolTipRole)
+        return linhas_.at(indice.row());
+    return {};
+}
+
+void ModeloLinhas::definir(QStringList linhas)
+{
+    beginResetModel();
+    linhas_ = std::move(linhas);
+    endResetModel();
+}
+
+void ModeloLinhas::adicionar(const QString& linha)
+{
+    const int fim = int(linhas_.size());
+    beginInsertRows({}, fim, fim);
+    linhas_.append(linha);
+    endInsertRows();
+}
+
+void ModeloLinhas::limpar()
+{
+    definir({});
+}
+
+ListaTexto::ListaTexto(QWidget* pai) : QListView(pai), modelo_(new ModeloLinhas(this))
+{
+    setModel(modelo_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ListaTexto::definirLinhas(QStringList linhas)
+{
+    modelo_->definir(std::move(linhas));
+}
+
+void ListaTexto::adicionarLinha(const QString& linha)
+{
+    modelo_->adicionar(linha);
+}
+
+void ListaTexto::limpar()
+{
+    modelo_->limpar();
+}
+
+int ListaTexto::indiceSelecionado() const
+{
+    const QModelIndexList escolhidos = selectionModel()->selectedIndexes();
+    return escolhidos.isEmpty() ? -1 : escolhidos.first().row();
+}
+
+void ListaTexto::selecionar(int indice)
+{
+    const QModelIndex alvo = modelo_->index(indice, 0);
+    setCurrentIndex(alvo);
+}
+
+QString ListaTexto::textoSelecionado() const
+{
+    const int indice = indiceSelecionado();
+    return indice < 0 ? QString() : modelo_->linhas().at(indice);
+}
+
+void ListaTexto::mouseReleaseEvent(QMouseEvent* evento)
+{
+    QListView::mouseReleaseEvent(evento);
+    if (soltarDoDuplo_) {
+        soltarDoDuplo_ = false;
+        return;
+    }
+    if (evento->button() == Qt::LeftButton && indexAt(evento->position().toPoint()).isValid())
+        Q_EMIT clique();
+}
+
+void ListaTexto::mouseDoubleClickEvent(QMouseEvent* evento)
+{
+    QListView::mouseDoubleClickEvent(evento);
+    if (evento->button() != Qt::LeftButton)
+        return;
+    soltarDoDuplo_ = true;
+    if (indexAt(evento->position().toPoint()).isValid())
+        Q_EMIT duploClique();
+}
+
+void ListaTexto::keyPressEvent(QKeyEvent* evento)
+{
+    const int antes = indiceSelecionado();
+    QListView::keyPressEvent(evento);
+    if (indiceSelecionado() != antes && indiceSelecionado() >= 0)
+        Q_EMIT clique();
+}

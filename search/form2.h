@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDialog>
+
+class ListaTexto;
+
+// The secondary list window: a shop's details or a ranking, one line per
+// list line. Destroyed when the player closes it, so each use starts fresh.
+class Form2 final : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* pai);
+    ListaTexto* List1 = nullptr;
+};

@@ -20,6 +20,7 @@ public:
         QByteArray linha;                              // the request line, without CR LF
         QList<std::pair<QByteArray, QByteArray>> cabecalhos;  // in order, as sent
         QByteArray corpo;
+        QByteArray bruto;  // request line and header lines through CR LF CR LF, byte for byte
         QByteArray cabecalho(const QByteArray& nome) const;  // case-insensitive, first match
     };
 
@@ -27,7 +28,7 @@ public:
     struct Resposta {
         int status = 200;
         QByteArray corpo;
-        QByteArray contentType = "text/plain; charset=utf-8";
+        QByteArray contentType = "text/plain; charset=utf-8";  // empty: no Content-Type line
         QList<std::pair<QByteArray, QByteArray>> cabecalhosExtra;
         bool silencio = false;          // accept, read the request, then say nothing until stopped
         bool cortarNoMeio = false;      // send half the body, then reset the connection
@@ -49,6 +50,9 @@ public:
 
 private:
     void servir();
+    void atender(int fd);
+    bool esperarLeitura(int fd) const;
+    bool lerAte(int fd, QByteArray& buffer, qsizetype minimo) const;
 
     int descritor_ = -1;
     int porta_ = 0;
