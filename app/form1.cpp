@@ -1,0 +1,176 @@
+#include "app/form1.h"
+
+#include "app/textos.h"
+#include "common/caixa_cor.h"
+#include "common/fontes.h"
+#include "common/lista_texto.h"
+#include "common/mensageiro.h"
+#include "search/pesquisas.h"
+#include "theme/aplicar_tema.h"
+#include "theme/controlador_tema.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr Cor preto = 0x00000000;
+
+QLabel* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
+{
+    auto* rotulo = new QLabel(pai);
+    rotulo->setAutoFillBackground(false);
+    definirCorTexto(rotulo, corBranca);
+    if (pontos > 0)
+        rotulo->setFont(fonteSans(pontos, negrito, italico));
+    return rotulo;
+}
+
+QComboBox* comboEditavel(QWidget* pai, const QStringList& itens, const QString& textoInicial)
+{
+    auto* combo = new QComboBox(pai);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(itens);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(textoInicial);
+    // A text of the player's own leaves no item chosen.
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& texto) {
+        if (combo->currentIndex() < 0)
+            return;
+        const int cursor = combo->lineEdit()->cursorPosition();
+        const QSignalBlocker bloqueio(combo);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(texto);
+        combo->lineEdit()->setCursorPosition(cursor);
+    });
+    return combo;
+}
+
+QStringList itensTriplos()
+{
+    QStringList itens{u"Todos os triplos devem bater"_s, u"1 triplo pode estar errado"_s};
+    for (int n = 2; n <= 5; ++n)
+        itens << QString::number(n) + u" triplos podem estar errados"_s;
+    return itens;
+}
+
+QStringList itensAmarelos()
+{
+    QStringList itens{u"Todos os amarelos devem bater"_s, u"1 amarelo pode estar errado"_s};
+    for (int n = 2; n <= 5; ++n)
+        itens << QString::number(n) + u" amarelos podem estar errados"_s;
+    return itens;
+}
+
+QPushButton* botao(QWidget* pai, const QString& texto)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QGroupBox* moldura(QWidget* pai, const QString& titulo)
+{
+    auto* m = new QGroupBox(titulo, pai);
+    definirCorFundo(m, preto);
+    definirCorTexto(m, corBranca);
+    return m;
+}
+
+}  // namespace
+
+Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std::move(servicos))
+{
+    setWindowTitle(textos::tituloJanela());
+    setWindowIcon(QIcon(u":/quinvara.png"_s));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    area = new QWidget(this);
+    area->setAutoFillBackground(true);
+    definirCorFundo(area, preto);
+    setCentralWidget(area);
+
+    montarControles();
+    montarMenus();
+    montarLinha0();
+    tabuleiro_.aoPintar = [this](int linha, Coluna coluna) {
+        if (CaixaCor* c = caixa(linha, coluna))
+            c->definirCor(tabuleiro_.cor(linha, coluna));
+    };
+
+    ControladorTema::Ligacoes ligacoes;
+    ligacoes.tabuleiro = &tabuleiro_;
+    ligacoes.lerCheck1 = [this] { return Check1->isChecked() ? 1 : 0; };
+    ligacoes.definirCheck1 = [this](int valor) { Check1->setChecked(valor != 0); };
+    ligacoes.aplicarTema = [this](const Tema&) { aplicarTemaCompleto(); };
+    ligacoes.janelaPrincipal = this;
+    tema_ = std::make_unique<ControladorTema>(servicos_.pastaExecutavel + u"/cores.bin"_s, *servicos_.mensageiro,
+                                              *servicos_.seletorCor, std::move(ligacoes));
+
+    // Every change of "2 cliques pra abrir", the program's own included, is stored at once.
+    connect(Check1, &QCheckBox::stateChanged, this, [this] { tema_->salvarCores(false); });
+
+    // Initial client area 17475 x 11115 twips, under the menu bar.
+    const double tx = 1440.0 / logicalDpiX();
+    const double ty = 1440.0 / logicalDpiY();
+    resize(qRound(17475 / tx), qRound(11115 / ty) + menuBar()->sizeHint().height());
+}
+
+Form1::~Form1() = default;
+
+void Form1::montarControles()
+{
+    Check1 = new QCheckBox(u"2 cliques pra abrir"_s, area);
+    Check1->setFont(fonteSans(12));
+    Check2 = new QCheckBox(u"Considerar botão direito do mouse como coluna contra"_s, area);
+    Check2->setFont(fonteSans(12));
+    Check2->setLayoutDirection(Qt::RightToLeft);  // the box at the right of its caption
+
+    Frame2 = moldura(area, u"Pesquisar Bolões"_s);
+    Combo1 = comboEditavel(Frame2, itensTriplos(), u"Todos os triplos devem bater"_s);
+    Combo2 = comboEditavel(Frame2, itensAmarelos(), u"Todos os amarelos (botão direito) devem bater"_s);
+    Command1 = botao(Frame2, u"Pesquisar"_s);
+    Label5 = rotuloTransparente(Frame2, 18, true);
+    Label5->setText(u"?"_s);
+    Label5->setCursor(Qt::PointingHandCursor);
+
+    Frame1 = moldura(area, u"Pesquisar pelo código ou nome da Lotérica"_s);
+    Label9 = rotuloTransparente(Frame1);
+    Label9->setText(u"Código ou nome"_s);
+    Text2 = new QLineEdit(Frame1);
+    Command2 = botao(Frame1, u"Pesquisar"_s);
+
+    List1 = new ListaTexto(area);
+    List1->setFont(fonteSans(13.5));
+    Label11 = rotuloTransparente(area, 12);
+    Label10 = rotuloTransparente(area, 18, false, true);
+    Label7 = rotuloTransparente(area, 12);
+    Label4 = rotuloTransparente(area);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label5->installEventFilter(this);
+}
+
+void Form1::montarMenus()
+{
+    rk_lt = menuBar()->addMenu(u"Ranking das Lotéricas"_s);
+    menu_rank1 = rk_lt->addAction(u"Por Secos"_s);
+    menu_rank2 = rk_lt->addAction(u"Pontos Totais"_s);
+    mnconfig = menuBar()->addMenu(u"configurações"_s);
+    mncores = mnconfig->addAction(u"cores"_s);
+    mn_sobre = menuBar()->addAction(u"sobre"_s);
+
+    connect(mncores, &QAction::triggered, this, [this] { tema_->abrirEditor(); });
+    connect(mn_sobre, &QAction::triggered, this,
+            [this] { servicos_.mensageiro->informar(textos::mensagemSobre()); });
+}

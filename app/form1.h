@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/layout.h"
+#include "app/servicos.h"
+#include "board/tabuleiro.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QAction;
+class CaixaCor;
+class ListaTexto;
+class ControladorTema;
+class Pesquisas;
+struct ControlesTema;
+
+// The main window: the board of 14 rows, the two searches, the result list,
+// the fixed texts and the menus.
+class Form1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(Servicos servicos, QWidget* pai = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence. False when the program was ended during it.
+    bool carregar();
+
+    void redimensionar();
+    void processarClique();
+
+    QWidget* area = nullptr;  // the client area, under the menu bar
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command2 = nullptr;
+    ListaTexto* List1 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label4 = nullptr;
+
+    QMenu* rk_lt = nullptr;
+    QAction* menu_rank1 = nullptr;
+    QAction* menu_rank2 = nullptr;
+    QMenu* mnconfig = nullptr;
+    QAction* mncores = nullptr;
+    QAction* mn_sobre = nullptr;
+
+    // The board's control families; element i is row i, null until built.
+    std::array<QLabel*, linhasTabuleiro> Label3{};
+    std::array<CaixaCor*, linhasTabuleiro> Picture1{};
+    std::array<QLabel*, linhasTabuleiro> Label1{};
+    std::array<CaixaCor*, linhasTabuleiro> Picture2{};
+    std::array<QLabel*, linhasTabuleiro> Label6{};
+    std::array<QLabel*, linhasTabuleiro> Label2{};
+    std::array<CaixaCor*, linhasTabuleiro> Picture3{};
+
+    Tabuleiro& tabuleiro() { return tabuleiro_; }
+    ControladorTema& tema() { return *tema_; }
+    const QString& idInstalacao() const { return idInstalacao_; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void montarControles();
+    void montarMenus();
+    void montarLinha0();
+    void construirLinhas();
+    void ligarLinha(int i);
+    void ligarPesquisas();
+    void preencherLinhas(const QString& resposta);
+    void posicionarLinhaConstruida(int i);
+    void primeiraColocacaoInferior();
+    void colocacaoFinal();
+    void colocarLabel7SobALista();
+    void layoutCompleto();
+    void aplicarRetangulos(const Geometria& g);
+    void aplicarTemaCompleto();
+    ControlesTema controlesTema() const;
+    CaixaCor* caixa(int linha, Coluna coluna) const;
+    QWidget* controleDaTabela(Controle c) const;
+    CoresMarcas coresMarcas() const;
+    Medidas medidas() const;
+
+    Servicos servicos_;
+    Tabuleiro tabuleiro_;
+    std::unique_ptr<ControladorTema> tema_;
+    std::unique_ptr<Pesquisas> pesquisas_;
+    QString idInstalacao_;
+    int linhasConstruidas_ = 1;
+};

@@ -1,0 +1,181 @@
+// Places the main window's controls from the proportional layout.
+#include "app/form1.h"
+
+#include "app/layout.h"
+#include "common/caixa_cor.h"
+#include "common/lista_texto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QRect pixels(const Ret& r, double tx, double ty)
+{
+    return {qRound(r.x / tx), qRound(r.y / ty), qRound(r.w / tx), qRound(r.h / ty)};
+}
+
+}  // namespace
+
+Medidas Form1::medidas() const
+{
+    Medidas m;
+    const double tx = 1440.0 / logicalDpiX();
+    m.T = 1440.0 / logicalDpiY();
+    m.W = frameGeometry().width() * tx;
+    m.H = frameGeometry().height() * m.T;
+    m.SW = area->width();
+    m.SH = area->height();
+    if (const QScreen* tela = screen())
+        m.larguraTelaTwips = tela->geometry().width() * tx;
+    return m;
+}
+
+void Form1::aplicarRetangulos(const Geometria& g)
+{
+    const double tx = 1440.0 / logicalDpiX();
+    const double ty = 1440.0 / logicalDpiY();
+    const auto r = [&](Controle c) {
+        const LinhaFator& f = tabelaFatores[indice(c)];
+        return f.naMoldura ? pixels(g.controles[indice(c)], tx, ty) : pixels(g.controles[indice(c)], 1, 1);
+    };
+    const std::array<std::pair<Controle, QWidget*>, 17> simples{{
+        {Controle::Check2, Check2}, {Controle::Check1, Check1}, {Controle::Frame2, Frame2},
+        {Controle::Combo1, Combo1}, {Controle::Combo2, Combo2}, {Controle::Command1, Command1},
+        {Controle::Label5, Label5}, {Controle::Frame1, Frame1}, {Controle::Command2, Command2},
+        {Controle::Text2, Text2}, {Controle::Label9, Label9}, {Controle::List1, List1},
+        {Controle::Label11, Label11}, {Controle::Label10, Label10}, {Controle::Label7, Label7},
+        {Controle::Label4, Label4}, {Controle::Label1, Label1[0]},
+    }};
+    for (const auto& [controle, widget] : simples)
+        widget->setGeometry(r(controle));
+    colocarLabel7SobALista();
+
+    for (int i = 0; i < linhasConstruidas_; ++i) {
+        const int topo = qRound(g.topoLinha[i]);
+        // Row-number labels size themselves to their text; only row 0 moves sideways.
+        const int esquerda = i == 0 ? r(Controle::Label3).x() : Label3[i]->x();
+        Label3[i]->move(esquerda, topo);
+        Label3[i]->setText(QString::number(i + 1));
+        Label3[i]->adjustSize();
+        const std::array<std::pair<Controle, QWidget*>, 6> linha{{
+            {Controle::Label1, Label1[i]}, {Controle::Label2, Label2[i]}, {Controle::Label6, Label6[i]},
+            {Controle::Picture3, Picture3[i]}, {Controle::Picture2, Picture2[i]}, {Controle::Picture1, Picture1[i]},
+        }};
+        for (const auto& [controle, widget] : linha) {
+            const QRect modelo = r(controle);
+            widget->setGeometry(modelo.x(), topo, modelo.width(), modelo.height());
+        }
+    }
+}
+
+void Form1::redimensionar()
+{
+    Geometria g;
+    const Medidas m = medidas();
+    g.controles = aplicarFatores(m.W, m.H);
+    const double tx = 1440.0 / logicalDpiX();
+    const double ty = 1440.0 / logicalDpiY();
+    for (const LinhaFator& f : tabelaFatores) {
+        const Ret& ret = g.controles[indice(f.controle)];
+        const QRect alvo = f.naMoldura ? pixels(ret, tx, ty) : pixels(ret, 1, 1);
+        if (QWidget* w = controleDaTabela(f.controle))
+            w->setGeometry(alvo);
+    }
+    Label3[0]->adjustSize();
+}
+
+QWidget* Form1::controleDaTabela(Controle c) const
+{
+    switch (c) {
+    case Controle::Check2: return Check2;
+    case Controle::Check1: return Check1;
+    case Controle::Frame2: return Frame2;
+    case Controle::Combo1: return Combo1;
+    case Controle::Combo2: return Combo2;
+    case Controle::Command1: return Command1;
+    case Controle::Label5: return Label5;
+    case Controle::Frame1: return Frame1;
+    case Controle::Command2: return Command2;
+    case Controle::Text2: return Text2;
+    case Controle::Label9: return Label9;
+    case Controle::Picture3: return Picture3[0];
+    case Controle::Picture2: return Picture2[0];
+    case Controle::Picture1: return Picture1[0];
+    case Controle::List1: return List1;
+    case Controle::Label11: return Label11;
+    case Controle::Label10: return Label10;
+    case Controle::Label7: return Label7;
+    case Controle::Label6: return Label6[0];
+    case Controle::Label4: return Label4;
+    case Controle::Label3: return Label3[0];
+    case Controle::Label2: return Label2[0];
+    case Controle::Label1: return Label1[0];
+    }
+    return nullptr;
+}
+
+void Form1::layoutCompleto()
+{
+    const std::optional<Geometria> g = calcularLayout(medidas());
+    if (!g)
+        return;
+    aplicarRetangulos(*g);
+}
+
+void Form1::resizeEvent(QResizeEvent* evento)
+{
+    QMainWindow::resizeEvent(evento);
+    layoutCompleto();
+}
+
+// While a row is built: the X box right after the left text, all at the row's top.
+void Form1::posicionarLinhaConstruida(int i)
+{
+    Label2[i]->resize(Label1[i]->size());
+    const int topo = i * Label1[i]->height();
+    Label3[i]->move(Label3[i]->x(), topo);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1[i], Label2[i], Label6[i], Picture1[i], Picture2[i], Picture3[i]})
+        w->move(w->x(), topo);
+    Picture2[i]->move(Label1[i]->x() + Label1[i]->width(), topo);
+}
+
+void Form1::primeiraColocacaoInferior()
+{
+    Combo2->move(Combo1->x(), Combo2->y());
+    List1->move(List1->x(), Label4->y() - List1->height());
+    Check1->move(Check1->x(), List1->y() - Check1->height());
+    Check2->move(Check2->x(), Check1->y());
+}
+
+void Form1::colocacaoFinal()
+{
+    const Medidas m = medidas();
+    Retangulos r{};
+    const auto ler = [&r](Controle c, const QWidget* w) {
+        r[indice(c)] = {double(w->x()), double(w->y()), double(w->width()), double(w->height())};
+    };
+    ler(Controle::List1, List1);
+    ler(Controle::Check1, Check1);
+    ler(Controle::Check2, Check2);
+    ler(Controle::Label7, Label7);
+    ler(Controle::Label4, Label4);
+    ler(Controle::Label10, Label10);
+    const QWidget* ultima = Label1[linhasTabuleiro - 1];
+    posicionarAreaInferior(r, ultima->y(), ultima->height(), m);
+    for (Controle c : {Controle::List1, Controle::Check1, Controle::Check2, Controle::Label7, Controle::Label4,
+                       Controle::Label10})
+        controleDaTabela(c)->setGeometry(pixels(r[indice(c)], 1, 1));
+    colocarLabel7SobALista();
+}
+
+// Right under the list's bottom edge as the list reports it.
+void Form1::colocarLabel7SobALista()
+{
+    Label7->move(List1->x(), List1->y() + List1->height());
+}

@@ -1,0 +1,190 @@
+// The board's 14 rows: element 0 of each family made with the window, the
+// others copied from it at start-up, and the mouse rules wired to them.
+#include "app/form1.h"
+
+#include "app/textos.h"
+#include "board/concurso.h"
+#include "board/marcacao.h"
+#include "common/caixa_cor.h"
+#include "common/fontes.h"
+#include "theme/aplicar_tema.h"
+#include "theme/controlador_tema.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* copiarRotulo(const QLabel* modelo)
+{
+    auto* copia = new QLabel(modelo->parentWidget());
+    copia->hide();
+    copia->setText(modelo->text());
+    copia->setGeometry(modelo->geometry());
+    copia->setPalette(modelo->palette());
+    copia->setAutoFillBackground(modelo->autoFillBackground());
+    copia->setFont(modelo->font());
+    copia->setAlignment(modelo->alignment());
+    return copia;
+}
+
+CaixaCor* copiarCaixa(const CaixaCor* modelo)
+{
+    auto* copia = new CaixaCor(modelo->parentWidget());
+    copia->hide();
+    copia->setGeometry(modelo->geometry());
+    copia->definirCor(modelo->cor());
+    return copia;
+}
+
+void definirTamanhoFonte(QLabel* rotulo, double pontos)
+{
+    QFont fonte = rotulo->font();
+    fonte.setPointSizeF(pontos);
+    rotulo->setFont(fonte);
+}
+
+void copiarFundoETexto(QLabel* destino, const QLabel* origem)
+{
+    destino->setAutoFillBackground(origem->autoFillBackground());
+    QPalette p = destino->palette();
+    p.setColor(QPalette::Window, origem->palette().color(QPalette::Window));
+    p.setColor(QPalette::WindowText, origem->palette().color(QPalette::WindowText));
+    destino->setPalette(p);
+}
+
+}  // namespace
+
+void Form1::montarLinha0()
+{
+    Label3[0] = new QLabel(area);
+    definirCorTexto(Label3[0], corBranca);
+    Picture1[0] = new CaixaCor(area);
+    Label1[0] = new QLabel(area);
+    definirCorTexto(Label1[0], corBranca);
+    Picture2[0] = new CaixaCor(area);
+    Label6[0] = new QLabel(area);
+    definirCorTexto(Label6[0], corBranca);
+    Label2[0] = new QLabel(area);
+    definirCorTexto(Label2[0], corBranca);
+    Label2[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Picture3[0] = new CaixaCor(area);
+    for (QLabel* rotulo : {Label1[0], Label3[0], Label6[0]})
+        rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QColor padrao = palette().color(QPalette::Button);
+    for (CaixaCor* c : {Picture1[0], Picture2[0], Picture3[0]})
+        c->definirCor(corRgb(padrao.red(), padrao.green(), padrao.blue()));
+    ligarLinha(0);
+}
+
+CaixaCor* Form1::caixa(int linha, Coluna coluna) const
+{
+    switch (coluna) {
+    case Coluna::Um:
+        return Picture1[linha];
+    case Coluna::X:
+        return Picture2[linha];
+    case Coluna::Dois:
+        return Picture3[linha];
+    }
+    return nullptr;
+}
+
+CoresMarcas Form1::coresMarcas() const
+{
+    const Tema& t = tema_->tema();
+    return {t.corSecos, t.corPeloMenos, t.corContra};
+}
+
+void Form1::ligarLinha(int i)
+{
+    const std::array<std::pair<CaixaCor*, Coluna>, 3> caixas{
+        {{Picture1[i], Coluna::Um}, {Picture2[i], Coluna::X}, {Picture3[i], Coluna::Dois}}};
+    for (const auto& [c, coluna] : caixas) {
+        connect(c, &CaixaCor::botaoSolto, this, [this, i, coluna](int botao) {
+            soltarBotao(tabuleiro_, i, coluna, static_cast<Botao>(botao), Check2->isChecked(), coresMarcas());
+        });
+    }
+    Label1[i]->installEventFilter(this);
+    Label2[i]->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == Label5 && evento->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+        servicos_.mensageiro->informar(textos::mensagemAjuda());
+        return true;
+    }
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < linhasConstruidas_; ++i) {
+            if (objeto == Label1[i] || objeto == Label2[i]) {
+                duploCliqueNome(tabuleiro_, i, coresMarcas());
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void Form1::construirLinhas()
+{
+    const Cor textos = tema_->tema().corTextos;
+    for (int i = 0; i < linhasTabuleiro; ++i) {
+        if (i != 0) {
+            Label3[i] = copiarRotulo(Label3[0]);
+            Picture1[i] = copiarCaixa(Picture1[0]);
+            Label1[i] = copiarRotulo(Label1[0]);
+            Picture2[i] = copiarCaixa(Picture2[0]);
+            Label2[i] = copiarRotulo(Label2[0]);
+            Label6[i] = copiarRotulo(Label6[0]);
+            Picture3[i] = copiarCaixa(Picture3[0]);
+            linhasConstruidas_ = i + 1;
+            ligarLinha(i);
+        }
+        for (QLabel* rotulo : {Label1[i], Label2[i], Label6[i]})
+            rotulo->clear();
+        for (QLabel* rotulo : {Label3[i], Label2[i], Label1[i], Label6[i]})
+            rotulo->show();
+        Label1[i]->setAutoFillBackground(false);
+        definirCorTexto(Label1[i], textos);
+        copiarFundoETexto(Label3[i], Label1[i]);
+        definirTamanhoFonte(Label1[i], 14);
+        definirTamanhoFonte(Label3[i], 12);
+        Label3[i]->adjustSize();
+        copiarFundoETexto(Label2[i], Label1[i]);
+        definirTamanhoFonte(Label2[i], Label1[i]->font().pointSizeF());
+        Label2[i]->resize(Label1[i]->size());
+        copiarFundoETexto(Label6[i], Label1[i]);
+        definirTamanhoFonte(Label6[i], Label1[i]->font().pointSizeF());
+        for (CaixaCor* c : {Picture1[i], Picture2[i], Picture3[i]})
+            c->show();
+        posicionarLinhaConstruida(i);
+        Label3[i]->setText(QString::number(i + 1));
+        Label3[i]->adjustSize();
+        for (Coluna coluna : {Coluna::Um, Coluna::X, Coluna::Dois})
+            tabuleiro_.pintar(i, coluna, corBranca);
+    }
+}
+
+void Form1::preencherLinhas(const QString& resposta)
+{
+    const auto legendas = carregarConcurso(resposta);
+    for (int i = 0; i < linhasTabuleiro; ++i) {
+        const LegendasLinha& l = legendas[i];
+        if (l.label1)
+            Label1[i]->setText(*l.label1);
+        if (l.label3) {
+            Label3[i]->setText(*l.label3);
+            Label3[i]->adjustSize();
+        }
+        if (l.label2)
+            Label2[i]->setText(*l.label2);
+        if (l.label6)
+            Label6[i]->setText(*l.label6);
+    }
+}
