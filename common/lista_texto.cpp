@@ -43,8 +43,6 @@ ListaTexto::ListaTexto(QWidget* pai) : QListView(pai), modelo_(new ModeloLinhas(
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(2000);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 

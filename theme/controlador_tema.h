@@ -2,6 +2,7 @@
 
 #include "board/tabuleiro.h"
 #include "common/mensageiro.h"
+#include "theme/form5.h"
 #include "theme/seletor_cor.h"
 #include "theme/tema.h"
 
@@ -11,7 +12,6 @@
 #include <functional>
 
 class QWidget;
-class Form5;
 
 // The program-wide theme: Tema and RegistroCores, their load and save with
 // cores.bin, and the colour editor Form5. Owned by the main window.

@@ -1,0 +1,128 @@
+#include "theme/form5.h"
+
+#include "common/caixa_cor.h"
+#include "theme/aplicar_tema.h"
+#include "theme/seletor_cor.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Posicao {
+    int esquerda, topo, largura, altura;
+};
+
+constexpr Posicao posicaoAmostra[5] = {
+    {120, 240, 375, 375}, {120, 720, 375, 375}, {120, 1200, 375, 375}, {120, 1680, 375, 375}, {120, 2880, 375, 375}};
+constexpr Posicao posicaoRotulo[5] = {
+    {720, 360, 1455, 255}, {720, 840, 2175, 255}, {720, 1320, 1695, 255}, {720, 1800, 1695, 255}, {720, 3000, 1695, 255}};
+constexpr Posicao posicaoCheck1{120, 2040, 6255, 495};
+constexpr Posicao posicaoCommand2{120, 4080, 1695, 375};
+constexpr Posicao posicaoCommand1{5760, 4080, 1215, 375};
+constexpr int larguraCliente = 7170;
+constexpr int alturaCliente = 4740;
+
+constexpr Cor corPreta = 0x00000000;
+
+}  // namespace
+
+Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent)
+    : QDialog(parent), seletor_(seletor)
+{
+    setWindowTitle(u"Quinvara"_s);
+    definirCorFundo(this, corPreta);
+
+    const double twipsPorPixel = 1440.0 / logicalDpiY();
+    const auto px = [twipsPorPixel](int twips) { return qRound(twips / twipsPorPixel); };
+    const auto colocar = [&px](QWidget* controle, const Posicao& p) {
+        controle->setGeometry(px(p.esquerda), px(p.topo), px(p.largura), px(p.altura));
+    };
+    resize(px(larguraCliente), px(alturaCliente));
+
+    const QString legendas[5] = {u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s,
+                                 u"Cor Textos"_s, u"Cor Fundo"_s};
+    for (std::size_t i = 0; i < 5; ++i) {
+        Picture1[i] = new CaixaCor(this);
+        colocar(Picture1[i], posicaoAmostra[i]);
+        Picture1[i]->definirCor(registro.cores[i]);
+        const int indice = static_cast<int>(i);
+        connect(Picture1[i], &CaixaCor::clicado, this, [this, indice] {
+            const Cor escolhida = seletor_.escolherCor(this, false, corAmostra(indice));
+            if (escolhida != -1)
+                definirAmostra(indice, escolhida);
+        });
+
+        Label1[i] = new QLabel(legendas[i], this);
+        colocar(Label1[i], posicaoRotulo[i]);
+        Label1[i]->setAutoFillBackground(false);
+        definirCorTexto(Label1[i], corBranca);
+    }
+
+    Check1 = new QCheckBox(u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s, this);
+    colocar(Check1, posicaoCheck1);
+    definirCorFundo(Check1, corPreta);
+    definirCorTexto(Check1, corBranca);
+    definirCheck1(std::abs(registro.textoAutomatico));
+
+    Command2 = new QPushButton(u"Restaurar Padrão"_s, this);
+    colocar(Command2, posicaoCommand2);
+    Command1 = new QPushButton(u"Salvar"_s, this);
+    colocar(Command1, posicaoCommand1);
+
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (aoSalvar)
+            aoSalvar();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        if (aoRestaurar)
+            aoRestaurar();
+    });
+}
+
+Cor Form5::corAmostra(int indice) const
+{
+    return Picture1[static_cast<std::size_t>(indice)]->cor();
+}
+
+void Form5::definirAmostra(int indice, Cor cor)
+{
+    Picture1[static_cast<std::size_t>(indice)]->definirCor(cor);
+}
+
+int Form5::valorCheck1() const
+{
+    return Check1->isChecked() ? 1 : 0;
+}
+
+void Form5::definirCheck1(int valor)
+{
+    Check1->setChecked(valor != 0);
+}
+
+void Form5::closeEvent(QCloseEvent* evento)
+{
+    QDialog::closeEvent(evento);
+    // Not WA_DeleteOnClose: exec() would then delete the editor after every
+    // showing, even when a button only hid it.
+    if (evento->isAccepted())
+        deleteLater();
+}
+
+void Form5::keyPressEvent(QKeyEvent* evento)
+{
+    // Escape would otherwise hide the editor with unsaved swatches that a
+    // later quiet save would write; it closes it like the close control.
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}

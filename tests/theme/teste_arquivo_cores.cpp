@@ -1,0 +1,176 @@
+#include "apoio_tema.h"
+#include "theme/arquivo_cores.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+TEST(RegistroCores, SerializaPeloFormatoDoArquivo)
+{
+    struct Caso {
+        const char* nome;
+        RegistroCores registro;
+        QByteArray esperado;
+    };
+    const Caso casos[] = {
+        {"padrao", {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 0}, registroPadrao},
+        {"campos distintos",
+         {{0x00030201, 0x00060504, 0x00090807, 0x000C0B0A, 0x000F0E0D}, 1, 1},
+         bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 1, 0, 1, 0})},
+        {"valores negativos",
+         {{-1, 0x12345678, 0, 0, 0}, -2, 0x0102},
+         bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 2, 1})},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(serializarRegistro(c.registro).toHex(' '), c.esperado.toHex(' '));
+        EXPECT_EQ(desserializarRegistro(c.esperado), c.registro);
+    }
+}
+
+TEST(RegistroCores, EntradaCurtaLeZerosEBytesAlemDe23SaoIgnorados)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray entrada;
+        RegistroCores esperado;
+    };
+    const Caso casos[] = {
+        {"vazio", {}, {}},
+        {"sete bytes", bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00}), {{0x00FF0000, 0x0000FFFF, 0, 0, 0}, 0, 0}},
+        {"23 bytes", registroPadrao.left(22) + bytes({0x01}), {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 1}},
+        {"30 bytes", registroPadrao + bytes({9, 9, 9, 9, 9, 9}), {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 0}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(desserializarRegistro(c.entrada), c.esperado);
+    }
+}
+
+TEST(ArquivoCores, CaminhoAcrescentaBarraENomeSemOlharOFimDaPasta)
+{
+    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara")), QStringLiteral("/opt/quinvara/cores.bin"));
+    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara/")), QStringLiteral("/opt/quinvara//cores.bin"));
+}
+
+class ArquivoCoresNoDisco : public ::testing::Test {
+protected:
+    QTemporaryDir pasta;
+    QString caminho = caminhoCores(pasta.path());
+};
+
+TEST_F(ArquivoCoresNoDisco, LeituraPorConteudo)
+{
+    struct Caso {
+        const char* nome;
+        bool existe;
+        QByteArray conteudo;
+        RegistroCores esperado;
+    };
+    const Caso casos[] = {
+        {"ausente: criado vazio", false, {}, {}},
+        {"vazio", true, {}, {}},
+        {"padrao", true, registroPadrao, desserializarRegistro(registroPadrao)},
+        {"sete bytes", true, registroPadrao.left(7), {{0x00FF0000, 0x0000FFFF, 0, 0, 0}, 0, 0}},
+        {"30 bytes", true, registroPadrao + bytes({1, 2, 3, 4, 5, 6}), desserializarRegistro(registroPadrao)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(caminho);
+        if (c.existe)
+            escreverArquivo(caminho, c.conteudo);
+        RegistroCores registro{{7, 7, 7, 7, 7}, 7, 7};
+        EXPECT_FALSE(lerArquivoCores(caminho, registro).has_value());
+        EXPECT_EQ(registro, c.esperado);
+        ASSERT_TRUE(QFileInfo::exists(caminho));
+        EXPECT_EQ(lerArquivo(caminho), c.conteudo);  // reading never changes the file
+    }
+}
+
+TEST_F(ArquivoCoresNoDisco, GravacaoEscreveOs24BytesSemEncurtar)
+{
+    const RegistroCores registro{{0x00112233, 0x00445566, 0x00778899, 0x00AABBCC, 0x00DDEEFF}, 1, 1};
+    const QByteArray gravado = serializarRegistro(registro);
+    struct Caso {
+        const char* nome;
+        bool existe;
+        QByteArray antes;
+        QByteArray depois;
+    };
+    const Caso casos[] = {
+        {"ausente", false, {}, gravado},
+        {"vazio", true, {}, gravado},
+        {"sete bytes", true, bytes({9, 9, 9, 9, 9, 9, 9}), gravado},
+        {"30 bytes", true, registroPadrao + bytes({1, 2, 3, 4, 5, 6}), gravado + bytes({1, 2, 3, 4, 5, 6})},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(caminho);
+        if (c.existe)
+            escreverArquivo(caminho, c.antes);
+        EXPECT_FALSE(gravarArquivoCores(caminho, registro).has_value());
+        EXPECT_EQ(lerArquivo(caminho).toHex(' '), c.depois.toHex(' '));
+    }
+}
+
+// Failures that hold for root too: the tests run as root.
+TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
+{
+    struct Caso {
+        const char* nome;
+        QString caminho;
+        int codigoLeitura;  // 0: the read succeeds
+        int codigoGravacao;
+    };
+    ASSERT_TRUE(QDir(pasta.path()).mkpath(QStringLiteral("dir/cores.bin")));
+    escreverArquivo(pasta.filePath(QStringLiteral("arquivo")), bytes({1}));
+    const Caso casos[] = {
+        {"uma pasta no lugar do arquivo", pasta.filePath(QStringLiteral("dir/cores.bin")), EISDIR, EISDIR},
+        {"um arquivo no lugar da pasta", pasta.filePath(QStringLiteral("arquivo/cores.bin")), ENOTDIR, ENOTDIR},
+        {"disco cheio", QStringLiteral("/dev/full"), 0, ENOSPC},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const RegistroCores original{{1, 2, 3, 4, 5}, 1, 0};
+        RegistroCores registro = original;
+        const auto leitura = lerArquivoCores(c.caminho, registro);
+        if (c.codigoLeitura == 0) {
+            EXPECT_FALSE(leitura.has_value());
+        } else {
+            ASSERT_TRUE(leitura.has_value());
+            EXPECT_EQ(leitura->codigo, c.codigoLeitura);
+            EXPECT_EQ(leitura->descricao, QString::fromLocal8Bit(std::strerror(c.codigoLeitura)));
+            EXPECT_EQ(registro, original);
+        }
+
+        const auto gravacao = gravarArquivoCores(c.caminho, original);
+        ASSERT_TRUE(gravacao.has_value());
+        EXPECT_EQ(gravacao->codigo, c.codigoGravacao);
+        EXPECT_EQ(gravacao->descricao, QString::fromLocal8Bit(std::strerror(c.codigoGravacao)));
+    }
+}
+
+// A kernel attribute: readable, and not writable even by root.
+TEST(ArquivoCores, SoDeLeituraCarregaMasNaoGrava)
+{
+    const QString caminho = QStringLiteral("/sys/devices/system/cpu/possible");
+    const QByteArray conteudo = lerArquivo(caminho);
+    if (conteudo.isEmpty())
+        GTEST_SKIP() << "no readable " << caminho.toStdString();
+
+    RegistroCores registro{{1, 2, 3, 4, 5}, 1, 1};
+    EXPECT_FALSE(lerArquivoCores(caminho, registro).has_value());
+    EXPECT_EQ(registro, desserializarRegistro(conteudo));
+
+    const auto gravacao = gravarArquivoCores(caminho, registro);
+    ASSERT_TRUE(gravacao.has_value());
+    EXPECT_EQ(gravacao->codigo, EACCES);
+}
+
+}  // namespace
