@@ -157,6 +157,8 @@ void Form1::montarControles()
     Label4 = rotuloTransparente(area);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A label that is not self-sizing breaks its lines at its width.
+    Label11->setWordWrap(true);
 
     Label5->installEventFilter(this);
 }

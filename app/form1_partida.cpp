@@ -40,7 +40,6 @@ bool Form1::carregar()
         return false;
     }
     Label11->setText(textos::avisoAtualizacao());
-    Label11->adjustSize();
     Label7->clear();
     idInstalacao_ = ::idInstalacao(servicos_.idMaquina, servicos_.pastaExecutavel);
     ligarPesquisas();
