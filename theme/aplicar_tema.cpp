@@ -38,6 +38,30 @@ void combo(QComboBox* caixa, const Tema& tema)
         fundoETexto(caixa->view(), tema);
 }
 
+// A sunken box (the list, the text box) keeps a light edge, so that it can
+// be seen on any background.
+void caixaComBorda(QWidget* caixa, const Tema& tema)
+{
+    if (!caixa)
+        return;
+    fundoETexto(caixa, tema);
+    QPalette paleta = caixa->palette();
+    paleta.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    caixa->setPalette(paleta);
+}
+
+// The square of a check box stays as the platform draws it: white, with a dark tick.
+void caixaDeMarcar(QCheckBox* caixa, const Tema& tema)
+{
+    if (!caixa)
+        return;
+    fundoETexto(caixa, tema);
+    QPalette paleta = caixa->palette();
+    paleta.setColor(QPalette::Base, Qt::white);
+    paleta.setColor(QPalette::Text, Qt::black);
+    caixa->setPalette(paleta);
+}
+
 void rotuloDeLinha(QLabel* rotulo, Cor corTextos)
 {
     if (!rotulo)
@@ -79,14 +103,14 @@ void definirCorFundo(QWidget* controle, Cor cor)
 void aplicarTemaJanela(const ControlesTema& controles, const Tema& tema)
 {
     definirCorFundo(controles.form1, tema.corFundo);
-    fundoETexto(controles.list1, tema);
+    caixaComBorda(controles.list1, tema);
     combo(controles.combo1, tema);
     combo(controles.combo2, tema);
     fundoETexto(controles.frame1, tema);
     fundoETexto(controles.frame2, tema);
-    fundoETexto(controles.text2, tema);
-    fundoETexto(controles.check1, tema);
-    fundoETexto(controles.check2, tema);
+    caixaComBorda(controles.text2, tema);
+    caixaDeMarcar(controles.check1, tema);
+    caixaDeMarcar(controles.check2, tema);
     for (QLabel* rotulo : controles.rotulos)
         definirCorTexto(rotulo, tema.corTextos);
 }

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <QAbstractScrollArea>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,7 +65,11 @@ protected:
         return todos;
     }
 
-    static QColor fundo(const QWidget* w) { return w->palette().color(w->backgroundRole()); }
+    // A list shows its lines on its Base colour; its own frame keeps a light edge.
+    static QColor fundo(const QWidget* w)
+    {
+        return w->palette().color(qobject_cast<const QAbstractScrollArea*>(w) ? QPalette::Base : w->backgroundRole());
+    }
     static QColor texto(const QWidget* w) { return w->palette().color(w->foregroundRole()); }
 
     QWidget area;
