@@ -18,6 +18,9 @@ void CaixaCor::paintEvent(QPaintEvent*)
 {
     QPainter pintor(this);
     pintor.fillRect(rect(), QColor(vermelho(cor_), verde(cor_), azul(cor_)));
+    // A thin edge, so a box whose colour is the window's can still be found.
+    pintor.setPen(QColor(0x80, 0x80, 0x80));
+    pintor.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CaixaCor::mousePressEvent(QMouseEvent* evento)

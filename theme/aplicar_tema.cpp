@@ -50,16 +50,12 @@ void caixaComBorda(QWidget* caixa, const Tema& tema)
     caixa->setPalette(paleta);
 }
 
-// The square of a check box stays as the platform draws it: white, with a dark tick.
 void caixaDeMarcar(QCheckBox* caixa, const Tema& tema)
 {
     if (!caixa)
         return;
     fundoETexto(caixa, tema);
-    QPalette paleta = caixa->palette();
-    paleta.setColor(QPalette::Base, Qt::white);
-    paleta.setColor(QPalette::Text, Qt::black);
-    caixa->setPalette(paleta);
+    manterQuadradoDaMarca(caixa);
 }
 
 void rotuloDeLinha(QLabel* rotulo, Cor corTextos)
@@ -98,6 +94,15 @@ void definirCorFundo(QWidget* controle, Cor cor)
     paleta.setColor(controle->backgroundRole(), qcor);
     controle->setPalette(paleta);
     controle->setAutoFillBackground(true);
+}
+
+// The square of a check box stays as the platform draws it: white, with a dark tick.
+void manterQuadradoDaMarca(QCheckBox* caixa)
+{
+    QPalette paleta = caixa->palette();
+    paleta.setColor(QPalette::Base, Qt::white);
+    paleta.setColor(QPalette::Text, Qt::black);
+    caixa->setPalette(paleta);
 }
 
 void aplicarTemaJanela(const ControlesTema& controles, const Tema& tema)

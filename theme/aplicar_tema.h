@@ -39,3 +39,5 @@ void aplicarTemaLinhas(const ControlesTema& controles, const Tema& tema);
 // Helpers shared with the window's own construction.
 void definirCorTexto(QWidget* controle, Cor cor);
 void definirCorFundo(QWidget* controle, Cor cor);
+// Keeps the square of a check box white with a dark tick on any background.
+void manterQuadradoDaMarca(QCheckBox* caixa);

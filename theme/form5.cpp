@@ -70,6 +70,7 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     colocar(Check1, posicaoCheck1);
     definirCorFundo(Check1, corPreta);
     definirCorTexto(Check1, corBranca);
+    manterQuadradoDaMarca(Check1);
     definirCheck1(std::abs(registro.textoAutomatico));
 
     Command2 = new QPushButton(u"Restaurar Padrão"_s, this);

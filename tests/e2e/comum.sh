@@ -1,0 +1,136 @@
+# Shared by the tests of the real executable: a private network namespace
+# (so the server can take port 455 without meeting another test's), an X
+# server of the test's own, the program copied into a temporary folder (so
+# its cores.bin lands there) and helpers to find the controls on screen.
+set -euo pipefail
+
+CLIENTE_ORIGINAL=$1
+SERVIDOR=$2
+CAPTURAS=$3
+NOME_TESTE=$(basename "$0" .sh)
+
+if [ -z "${E2E_NO_NAMESPACE:-}" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    opcoes=(--net)
+  else
+    opcoes=(--user --map-root-user --net)
+  fi
+  if ! unshare "${opcoes[@]}" true 2>/dev/null; then
+    echo "SKIP: no network namespace can be made here (unshare ${opcoes[*]})"
+    exit 77
+  fi
+  exec unshare "${opcoes[@]}" env E2E_NO_NAMESPACE=1 bash "$0" "$@"
+fi
+ip link set lo up
+
+PASTA=$(mktemp -d)
+mkdir -p "$PASTA/run" "$CAPTURAS"
+chmod 700 "$PASTA/run"
+export XDG_RUNTIME_DIR="$PASTA/run"
+cp "$CLIENTE_ORIGINAL" "$PASTA/quinvara"
+CLIENTE="$PASTA/quinvara"
+PIDS=()
+
+limpar() {
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$PASTA"
+}
+trap limpar EXIT
+
+falhar() {
+  echo "FAIL: $*" >&2
+  captura "falha" || true
+  exit 1
+}
+
+iniciar_x() {
+  exec 9>"$PASTA/tela"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$PASTA/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$PASTA/tela" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$PASTA/tela")"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+  falhar "Xvfb did not start"
+}
+
+iniciar_servidor() {
+  local banco="$PASTA/demo.db"
+  "$SERVIDOR" gerar-demo --banco "$banco" >/dev/null
+  "$SERVIDOR" --banco "$banco" --endereco 127.0.0.1 --porta 455 >"$PASTA/servidor.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 200); do
+    (exec 3<>/dev/tcp/127.0.0.1/455) 2>/dev/null && return 0
+    sleep 0.05
+  done
+  falhar "the server did not come up"
+}
+
+captura() {
+  import -window root "$CAPTURAS/$NOME_TESTE-$1.png"
+}
+
+# Waits for a window whose caption matches; prints its id.
+esperar_janela() {
+  local padrao=$1 id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$padrao" 2>/dev/null | tail -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# The main window's geometry, and from it the places of the controls.
+medir_janela() {
+  local id=$1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  JX=$X JY=$Y JW=$WIDTH JH=$HEIGHT
+  # Client area 741 px high below the menu bar (its initial size).
+  MENU=$((JH - 741))
+}
+
+# Centre of the column box of row $1 (0-13), column $2 (1, 2 or 3).
+caixa() {
+  local linha=$1 coluna=$2 nl
+  case $coluna in 1) nl=40 ;; 2) nl=360 ;; 3) nl=744 ;; esac
+  awk -v w="$JW" -v h="$JH" -v nl="$nl" -v i="$linha" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
+    W = w * 15; H = h * 15
+    printf "%d %d\n", x0 + W * nl / 17595 + W * 8 / 17595, y0 + m + i * H * 27 / 11850 + 8 }'
+}
+
+# A point given in the factor table's integers (window controls, pixels).
+ponto_janela() {
+  awk -v w="$JW" -v h="$JH" -v nx="$1" -v ny="$2" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
+    printf "%d %d\n", x0 + w * 15 * nx / 17595, y0 + m + h * 15 * ny / 11850 }'
+}
+
+# Centre of a control inside a frame: the frame's integers (pixels), then the control's (twips).
+ponto_moldura() {
+  awk -v w="$JW" -v h="$JH" -v fx="$1" -v fy="$2" -v cx="$3" -v cy="$4" -v cw="$5" -v ch="$6" \
+      -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
+    W = w * 15; H = h * 15
+    printf "%d %d\n", x0 + W * fx / 17595 + W * (cx + cw / 2) / 17595 / 15,
+                      y0 + m + H * fy / 11850 + H * (cy + ch / 2) / 11850 / 15 }'
+}
+
+# Sends a key to a window with real input events, after giving it the focus.
+tecla() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool key "$2"
+  sleep 0.2
+}
+
+# Hex RGB of one pixel on screen.
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n1
+}
+
+clicar() {
+  xdotool mousemove "$1" "$2" click "${3:-1}"
+  sleep 0.15
+}
+
+# How many visible windows are captioned exactly "Quinvara" (message boxes, Form2, Form5).
+janelas_secundarias() {
+  xdotool search --onlyvisible --name '^Quinvara$' 2>/dev/null | wc -l
+}

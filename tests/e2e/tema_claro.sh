@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A stored light theme (white background, automatic text) is shown at start,
+# the colour editor opens from the menu, and the stored file is left as it was.
+source "$(dirname "$0")/comum.sh"
+
+# Default marks, chosen text white, background white, automatic text on, one click.
+printf '\x00\x00\xff\x00\xff\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00\xff\xff\xff\x00\x01\x00\x00\x00' \
+  >"$PASTA/cores.bin"
+antes=$(od -An -tx1 "$PASTA/cores.bin")
+
+iniciar_x
+iniciar_servidor
+"$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
+PIDS+=($!)
+JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
+sleep 0.5
+medir_janela "$JANELA"
+captura 1-janela
+read -r x y < <(ponto_janela 600 500)
+[ "$(pixel "$x" "$y")" = "#FFFFFF" ] || falhar "the window does not show the stored white background"
+# The derived text colour is black: the row numbers are drawn dark.
+read -r x y < <(ponto_janela 8 0)
+escuro=$(import -window root -crop "20x20+$x+$y" -depth 8 -colorspace gray -format '%[fx:minima]' info:)
+[ "$escuro" = "0" ] || falhar "row numbers are not drawn in black"
+
+# configurações -> cores
+clicar $((JX + 160)) $((JY + MENU / 2))
+xdotool key Down Return
+EDITOR=$(esperar_janela '^Quinvara$') || falhar "the colour editor did not open"
+sleep 0.3
+captura 2-editor
+eval "$(xdotool getwindowgeometry --shell "$EDITOR")"
+[ "$WIDTH" -ge 400 ] && [ "$WIDTH" -le 560 ] || falhar "the editor is not 7170 twips wide ($WIDTH)"
+tecla "$EDITOR" Escape
+[ "$(od -An -tx1 "$PASTA/cores.bin")" = "$antes" ] || falhar "cores.bin changed"
+echo "PASS"
