@@ -3,6 +3,7 @@
 #include "common/caixa_cor.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QCloseEvent>
 #include <QLabel>
 #include <qpa/qwindowsysteminterface.h>
@@ -116,6 +117,47 @@ TEST(Partida, CloseFromOutsideIsNotQuestioned)
     t.janela->close();  // not from the player's window controls
     EXPECT_TRUE(t.mensageiro.perguntas.isEmpty());
     EXPECT_FALSE(t.janela->isVisible());
+}
+
+QByteArray lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+TEST(Partida, FirstStartCreatesAnEmptyThemeFileAndShowsTheDefaultTheme)
+{
+    JanelaTeste t;
+    ASSERT_TRUE(t.iniciar());
+    EXPECT_EQ(lerArquivo(t.pasta.filePath(u"cores.bin"_s)), QByteArray());
+    const QColor fundo = t.janela->area->palette().color(QPalette::Window);
+    EXPECT_EQ(fundo, QColor(Qt::black));
+    EXPECT_EQ(t.janela->Label1[0]->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(t.janela->Check1->isChecked());
+}
+
+TEST(Partida, StoredTwoClickStateIsRestoredAndTheFileKeepsItsBytes)
+{
+    JanelaTeste t;
+    const QByteArray registro = QByteArray::fromHex("0000ff00ffff0000ff000000ffffff00000000000000" "0100");
+    {
+        QFile f(t.pasta.filePath(u"cores.bin"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(registro);
+    }
+    ASSERT_TRUE(t.iniciar());
+    EXPECT_TRUE(t.janela->Check1->isChecked());
+    EXPECT_EQ(lerArquivo(t.pasta.filePath(u"cores.bin"_s)), registro);
+}
+
+TEST(Partida, TickingTwoClicksIsStoredAtOnce)
+{
+    JanelaTeste t;
+    ASSERT_TRUE(t.iniciar());
+    t.janela->Check1->setChecked(true);
+    const QByteArray bytes = lerArquivo(t.pasta.filePath(u"cores.bin"_s));
+    ASSERT_EQ(bytes.size(), 24);
+    EXPECT_EQ(bytes.toHex(), QByteArray("0000ff00ffff0000ff000000ffffff00000000000000" "0100"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,36 @@ TEST_F(PesquisasNaJanela, CheckBoxChoosesBetweenOneAndTwoClicks)
     QTest::mouseDClick(j.List1->viewport(), Qt::LeftButton, {}, ponto(2));
     EXPECT_EQ(aberturas, 3);
     EXPECT_EQ(j.Label7->text(), QString()) << "opening leaves the count label alone";
+}
+
+TEST_F(PesquisasNaJanela, DetailsWindowComesBackAtItsOwnSizeAfterBeingResized)
+{
+    Form1& j = *t.janela;
+    j.List1->definirLinhas({u"Loteria;1"_s});
+    j.List1->selecionar(0);
+    resposta = "detalhe";
+    QSize primeira, segunda;
+    QRect listaAntes, listaDepois;
+    quandoModalAbrir([&](QWidget* modal) {
+        auto* f = qobject_cast<Form2*>(modal);
+        primeira = f->size();
+        listaAntes = f->List1->geometry();
+        f->resize(300, 200);
+        listaDepois = f->List1->geometry();
+        f->close();
+    });
+    j.processarClique();
+    quandoModalAbrir([&](QWidget* modal) {
+        segunda = modal->size();
+        modal->close();
+    });
+    j.processarClique();
+    const QRect tela = j.screen()->geometry();
+    EXPECT_NEAR(primeira.width(), tela.width() * 0.75, 1);
+    EXPECT_NEAR(primeira.height(), tela.height() * 0.75, 1);
+    EXPECT_EQ(segunda, primeira);
+    EXPECT_EQ(listaDepois, listaAntes) << "the list does not follow a resize";
+    EXPECT_EQ(listaAntes.x(), qRound(primeira.width() * 0.04));
 }
 
 }  // namespace
