@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -147,6 +149,7 @@ void Form1::montarControles()
     Label9 = rotuloTransparente(Frame1);
     Label9->setText(u"Código ou nome"_s);
     Text2 = new QLineEdit(Frame1);
+    Text2->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
     Command2 = botao(Frame1, u"Pesquisar"_s);
 
     List1 = new ListaTexto(area);
