@@ -52,8 +52,9 @@ TEST_F(Composicao, ControlsCarryTheirTextsAndFonts)
         else if (auto* l = qobject_cast<QLabel*>(c.controle))
             texto = l->text();
         EXPECT_EQ(texto, c.texto);
-        if (c.pontos > 0)
+        if (c.pontos > 0) {
             EXPECT_DOUBLE_EQ(c.controle->font().pointSizeF(), c.pontos);
+        }
     }
     EXPECT_TRUE(j().Label5->font().bold());
     EXPECT_TRUE(j().Label10->font().italic());
@@ -146,8 +147,9 @@ TEST_F(Composicao, LayoutStacksTheRowsAndFollowsTheWindow)
     ASSERT_GT(h, 0);
     EXPECT_EQ(j().Label1[0]->y(), 0);
     for (int i = 0; i < 14; ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(j().Label1[i]->y() - j().Label1[i - 1]->y(), h, 1) << i;
+        }
         EXPECT_EQ(j().Picture2[i]->x(), j().Picture2[0]->x());
         EXPECT_EQ(j().Label3[i]->y(), j().Label1[i]->y());
     }

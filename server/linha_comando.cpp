@@ -1,0 +1,120 @@
+#include "server/linha_comando.h"
+
+#include <charconv>
+#include <vector>
+
+namespace servidor {
+
+namespace {
+
+struct Leitura final {
+    std::vector<std::pair<std::string, std::string>> opcoes;
+    std::vector<std::string> soltos;
+    bool ajuda = false;
+};
+
+bool temValor(const std::string& nome)
+{
+    return nome == "--endereco" || nome == "--porta" || nome == "--banco";
+}
+
+OuErro<Leitura> separar(std::span<const std::string> args)
+{
+    Leitura l;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            l.ajuda = true;
+        } else if (a.starts_with("--")) {
+            const auto igual = a.find('=');
+            const std::string nome = a.substr(0, igual);
+            if (!temValor(nome))
+                return Erro{"opção desconhecida: " + nome};
+            if (igual != std::string::npos)
+                l.opcoes.emplace_back(nome, a.substr(igual + 1));
+            else if (i + 1 < args.size())
+                l.opcoes.emplace_back(nome, args[++i]);
+            else
+                return Erro{"falta o valor de " + nome};
+        } else {
+            l.soltos.push_back(a);
+        }
+    }
+    return l;
+}
+
+OuErro<int> lerPorta(const std::string& t)
+{
+    int porta = -1;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), porta);
+    if (erro != std::errc() || fim != t.data() + t.size() || porta < 0 || porta > 65535)
+        return Erro{"porta inválida: " + t};
+    return porta;
+}
+
+}  // namespace
+
+OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
+{
+    const auto lida = separar(argumentos);
+    if (const Erro* e = std::get_if<Erro>(&lida))
+        return *e;
+    const Leitura& l = std::get<Leitura>(lida);
+    if (l.ajuda)
+        return ComandoAjuda{};
+
+    std::optional<std::string> banco;
+    ComandoServir servir;
+    for (const auto& [nome, valor] : l.opcoes) {
+        if (nome == "--banco") {
+            banco = valor;
+        } else if (nome == "--endereco") {
+            servir.endereco = valor;
+        } else {
+            const auto porta = lerPorta(valor);
+            if (const Erro* e = std::get_if<Erro>(&porta))
+                return *e;
+            servir.porta = std::get<int>(porta);
+        }
+    }
+    const std::string sub = l.soltos.empty() ? std::string() : l.soltos.front();
+    const bool soServir = sub != "gerar-demo" && sub != "importar";
+    if (!soServir && l.opcoes.size() != 1)
+        return Erro{sub + " aceita só --banco"};
+    if (sub == "gerar-demo") {
+        if (!banco || l.soltos.size() != 1)
+            return Erro{"uso: quinvara-servidor gerar-demo --banco F"};
+        return ComandoGerarDemo{*banco};
+    }
+    if (sub == "importar") {
+        if (!banco || l.soltos.size() != 2)
+            return Erro{"uso: quinvara-servidor importar --banco F arquivo.csv"};
+        return ComandoImportar{*banco, l.soltos[1]};
+    }
+    if (!l.soltos.empty())
+        return Erro{"comando desconhecido: " + sub};
+    servir.banco = banco;
+    return servir;
+}
+
+std::string textoDeAjuda()
+{
+    return "uso:\n"
+           "  quinvara-servidor [--endereco A] [--porta N] [--banco F]\n"
+           "  quinvara-servidor gerar-demo --banco F\n"
+           "  quinvara-servidor importar --banco F arquivo.csv\n"
+           "  quinvara-servidor --help\n"
+           "\n"
+           "Servidor de referência do Quinvara: atende os seis pedidos do cliente.\n"
+           "  --endereco A  endereço onde escutar (padrão 127.0.0.1)\n"
+           "  --porta N     porta (padrão 455; 0 escolhe uma livre)\n"
+           "  --banco F     banco SQLite a servir; sem ele, o conjunto de demonstração\n"
+           "                é gerado em memória\n"
+           "\n"
+           "gerar-demo  grava em F o conjunto de demonstração (sempre o mesmo),\n"
+           "            substituindo o arquivo\n"
+           "importar    acrescenta ao concurso atual de F os bolões do arquivo CSV\n"
+           "            (formato em server/README-csv.md); o servidor lê o banco ao iniciar\n";
+}
+
+}  // namespace servidor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "server/erro.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace servidor {
+
+struct ComandoServir final {
+    std::string endereco = "127.0.0.1";
+    int porta = 455;
+    std::optional<std::string> banco;  // none: the demo data, made in memory
+};
+
+struct ComandoGerarDemo final {
+    std::string banco;
+};
+
+struct ComandoImportar final {
+    std::string banco;
+    std::string arquivo;
+};
+
+struct ComandoAjuda final {};
+
+using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda>;
+
+// The arguments after the program's name.
+OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos);
+
+std::string textoDeAjuda();
+
+}  // namespace servidor

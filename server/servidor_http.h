@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/acervo.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace servidor {
+
+// cpp-httplib around atender(): every GET goes to it with the raw target.
+class ServidorHttp final {
+public:
+    // With a log stream, one line per answered request.
+    explicit ServidorHttp(const Acervo& acervo, std::ostream* registro = nullptr);
+    ~ServidorHttp();
+    ServidorHttp(const ServidorHttp&) = delete;
+    ServidorHttp& operator=(const ServidorHttp&) = delete;
+
+    bool vincular(const std::string& endereco, int porta);
+    int vincularPortaLivre(const std::string& endereco);  // the port, or -1
+    bool escutar();  // blocks until parar(); false when listening failed
+    void parar();
+
+private:
+    const Acervo& acervo_;
+    std::unique_ptr<httplib::Server> http_;
+};
+
+}  // namespace servidor

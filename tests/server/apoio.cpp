@@ -1,0 +1,190 @@
+#include "tests/server/apoio.h"
+
+#include "server/carregar_acervo.h"
+#include "server/esquema.h"
+#include "server/mascara.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+namespace teste {
+
+using namespace servidor;
+
+std::string mat(std::initializer_list<std::pair<int, std::string_view>> linhas)
+{
+    std::array<std::string, jogosPorConcurso> grupos;
+    for (const auto& [j, codigos] : linhas)
+        grupos[std::size_t(j)] = codigos;
+    std::string t;
+    for (const std::string& g : grupos)
+        t += g + "CRLF";
+    return t;
+}
+
+Mascara colunas(std::initializer_list<std::pair<int, std::string_view>> linhas)
+{
+    Mascara m = 0;
+    for (int j = 0; j < jogosPorConcurso; ++j)
+        m |= noJogo(coluna1, j);
+    for (const auto& [j, texto] : linhas) {
+        const auto c = lerColunas(texto);
+        if (!c)
+            throw std::invalid_argument("colunas: " + std::string(texto));
+        m = (m & ~noJogo(todasColunas, j)) | noJogo(*c, j);
+    }
+    return m;
+}
+
+BancoDeTeste::BancoDeTeste() : banco_(":memory:", Banco::Modo::criar)
+{
+    criarEsquema(banco_);
+    banco_.preparar("INSERT INTO concurso (numero, atual) VALUES (?1, 1)").ligar(1, concursoAtual).executar();
+    Instrucao jogo = banco_.preparar(
+        "INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    for (int j = 1; j <= jogosPorConcurso; ++j)
+        jogo.ligar(1, concursoAtual).ligar(2, j).ligar(3, "Casa " + std::to_string(j))
+            .ligar(4, "Fora " + std::to_string(j)).ligar(5, 400 + j).ligar(6, 300).ligar(7, 300 - j).executar();
+}
+
+void BancoDeTeste::loterica(const std::string& codigo, const std::string& nome, const std::string& cidade,
+                            const std::string& uf)
+{
+    banco_.preparar("INSERT INTO loterica VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .ligar(1, codigo).ligar(2, nome).ligar(3, "Rua da Aurora, 10").ligar(4, cidade).ligar(5, uf)
+        .ligar(6, "(81) 3000-0000").executar();
+}
+
+std::int64_t BancoDeTeste::bolao(const std::string& loterica,
+                                 std::initializer_list<std::pair<int, std::string_view>> jogos,
+                                 std::int64_t precoCota, int cotas, int disponiveis, int concurso)
+{
+    const Mascara m = colunas(jogos);
+    Instrucao st = banco_.preparar(
+        "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+    st.ligar(1, concurso).ligar(2, loterica).ligar(3, precoCota).ligar(4, cotas).ligar(5, disponiveis);
+    for (int j = 0; j < jogosPorConcurso; ++j)
+        st.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
+    st.executar();
+    return banco_.ultimoId();
+}
+
+void BancoDeTeste::concursoPassado(int numero, std::string_view resultados)
+{
+    banco_.preparar("INSERT INTO concurso (numero, atual) VALUES (?1, 0)").ligar(1, numero).executar();
+    Instrucao jogo = banco_.preparar(
+        "INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2, resultado) "
+        "VALUES (?1, ?2, 'A', 'B', 400, 300, 300, ?3)");
+    for (int j = 0; j < jogosPorConcurso; ++j) {
+        jogo.ligar(1, numero).ligar(2, j + 1);
+        if (resultados[std::size_t(j)] == '-')
+            jogo.ligarNulo(3);
+        else
+            jogo.ligar(3, resultados.substr(std::size_t(j), 1));
+        jogo.executar();
+    }
+}
+
+Acervo BancoDeTeste::acervo()
+{
+    return carregarAcervo(banco_);
+}
+
+ServidorDeTeste::ServidorDeTeste(Acervo acervo)
+    : acervo_(std::make_unique<Acervo>(std::move(acervo))),
+      http_(std::make_unique<ServidorHttp>(*acervo_))
+{
+    porta_ = http_->vincularPortaLivre("127.0.0.1");
+    if (porta_ < 0)
+        throw std::runtime_error("sem porta livre");
+    linha_ = std::thread([this] { http_->escutar(); });
+}
+
+ServidorDeTeste::~ServidorDeTeste()
+{
+    http_->parar();
+    linha_.join();
+}
+
+RespostaBruta ServidorDeTeste::pedir(std::string_view alvo, std::string_view metodo) const
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(std::uint16_t(porta_));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("sem conexão");
+    }
+    const std::string pedido = std::string(metodo) + " " + std::string(alvo)
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    for (std::size_t enviado = 0; enviado < pedido.size();) {
+        const auto n = ::send(fd, pedido.data() + enviado, pedido.size() - enviado, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        enviado += std::size_t(n);
+    }
+    // Read up to the end of the body that Content-Length announces: after a
+    // refused request line cpp-httplib keeps the connection open a while.
+    std::string bruto;
+    std::array<char, 65536> bloco{};
+    std::size_t fimCabecalho = std::string::npos;
+    std::size_t tamanho = std::string::npos;
+    while (fimCabecalho == std::string::npos || bruto.size() < fimCabecalho + 4 + tamanho) {
+        const auto n = ::recv(fd, bloco.data(), bloco.size(), 0);
+        if (n <= 0)
+            break;
+        bruto.append(bloco.data(), std::size_t(n));
+        if (fimCabecalho == std::string::npos && (fimCabecalho = bruto.find("\r\n\r\n")) != std::string::npos) {
+            const auto cl = bruto.find("Content-Length: ");
+            tamanho = cl < fimCabecalho ? std::stoul(bruto.substr(cl + 16)) : 0;
+        }
+    }
+    ::close(fd);
+
+    RespostaBruta r;
+    if (bruto.size() < 12 || fimCabecalho == std::string::npos)
+        throw std::runtime_error("resposta sem cabeçalho: " + bruto);
+    r.status = std::stoi(bruto.substr(9, 3));
+    std::size_t i = bruto.find("\r\n") + 2;
+    while (i < fimCabecalho) {
+        const auto fim = bruto.find("\r\n", i);
+        const std::string linha = bruto.substr(i, fim - i);
+        const auto doisPontos = linha.find(':');
+        std::string nome = linha.substr(0, doisPontos);
+        for (char& c : nome)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        r.cabecalhos[nome] = linha.substr(linha.find_first_not_of(' ', doisPontos + 1));
+        i = fim + 2;
+    }
+    r.corpo = bruto.substr(fimCabecalho + 4);
+    return r;
+}
+
+std::string codificar(std::string_view texto)
+{
+    static constexpr char hexa[] = "0123456789ABCDEF";
+    std::string t;
+    for (const char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) && b < 0x80)
+            t += c;
+        else if (c == '-' || c == '.' || c == '_' || c == '~')
+            t += c;
+        else
+            t += {'%', hexa[b >> 4], hexa[b & 15]};
+    }
+    return t;
+}
+
+}  // namespace teste

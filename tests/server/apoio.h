@@ -1,0 +1,71 @@
+#pragma once
+
+#include "server/acervo.h"
+#include "server/banco.h"
+#include "server/servidor_http.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace teste {
+
+inline constexpr int concursoAtual = 900;
+
+// "1,X," in row 0 and "2R" in row 5, CRLF elsewhere: the pick text.
+std::string mat(std::initializer_list<std::pair<int, std::string_view>> linhas);
+
+// A pool's 14 matches: "1" where nothing is said.
+servidor::Mascara colunas(std::initializer_list<std::pair<int, std::string_view>> linhas);
+
+// A small store in memory: the current contest, and whatever the test adds.
+class BancoDeTeste final {
+public:
+    BancoDeTeste();
+
+    void loterica(const std::string& codigo, const std::string& nome, const std::string& cidade = "Recife",
+                  const std::string& uf = "PE");
+    // `jogos` as for colunas(); returns the pool's id.
+    std::int64_t bolao(const std::string& loterica, std::initializer_list<std::pair<int, std::string_view>> jogos,
+                       std::int64_t precoCota, int cotas = 10, int disponiveis = 5, int concurso = concursoAtual);
+    // 14 results, one letter each ("-" for an annulled match).
+    void concursoPassado(int numero, std::string_view resultados);
+
+    servidor::Acervo acervo();
+    servidor::Banco& banco() { return banco_; }
+
+private:
+    servidor::Banco banco_;
+};
+
+struct RespostaBruta final {
+    int status = 0;
+    std::map<std::string, std::string> cabecalhos;  // names in lower case
+    std::string corpo;
+};
+
+// The real HTTP layer on 127.0.0.1 and a free port, in a thread of its own.
+class ServidorDeTeste final {
+public:
+    explicit ServidorDeTeste(servidor::Acervo acervo);
+    ~ServidorDeTeste();
+
+    // Sends "<metodo> <alvo> HTTP/1.1" byte for byte, as the client's curl would.
+    RespostaBruta pedir(std::string_view alvo, std::string_view metodo = "GET") const;
+    const servidor::Acervo& acervo() const { return *acervo_; }
+
+private:
+    std::unique_ptr<servidor::Acervo> acervo_;
+    std::unique_ptr<servidor::ServidorHttp> http_;
+    std::thread linha_;
+    int porta_ = -1;
+};
+
+// What the client's percent-encoding makes of a text (all but A-Z a-z 0-9 - . _ ~).
+std::string codificar(std::string_view texto);
+
+}  // namespace teste
