@@ -32,7 +32,7 @@ CLIENTE="$PASTA/quinvara"
 PIDS=()
 
 limpar() {
-  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
   rm -rf "$PASTA"
 }
 trap limpar EXIT
@@ -118,6 +118,16 @@ tecla() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
   xdotool key "$2"
   sleep 0.2
+}
+
+# Reads the text of a screen region (x y width height): white or black text, one line.
+ler_texto() {
+  import -window root -crop "$3x$4+$1+$2" -resize 400% -colorspace gray "$PASTA/ocr.png"
+  # Dark text on light reads best; flip a dark background.
+  if [ "$(convert "$PASTA/ocr.png" -format '%[fx:mean<0.5]' info:)" = "1" ]; then
+    convert "$PASTA/ocr.png" -negate "$PASTA/ocr.png"
+  fi
+  tesseract "$PASTA/ocr.png" - --psm 7 2>/dev/null | head -n1
 }
 
 # Hex RGB of one pixel on screen.

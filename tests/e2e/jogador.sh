@@ -43,8 +43,14 @@ clicar "$bx" "$by"
 sleep 1
 captura 3-pesquisa
 [ "$(janelas_secundarias)" -eq 0 ] || falhar "the search showed a message box (no result?)"
-grep -q "GET /loteca.php?PesquisarJogos=h1=&h2=&versao=" "$PASTA/servidor.log" \
-  || echo "note: the server log does not list requests"
+# The count under the list is the number of pools the server answers for that request.
+pedido=$(grep -o "GET /loteca.php?PesquisarJogos=h1=&h2=&versao=[^ ]*" "$PASTA/servidor.log" | tail -n1 | cut -c5-)
+[ -n "$pedido" ] || falhar "the server did not receive the pool search"
+case "$pedido" in *"&mat=1,CRLFXACRLF2RCRLFCRLF"*) ;; *) falhar "the marks were not sent: $pedido" ;; esac
+esperado=$(curl -s "http://127.0.0.1:455$pedido" | grep -c $'\r$' || true)
+rotulo=$(ler_texto "$JX" $((JY + MENU + 741 * 9 / 10 - 2)) 400 24)
+echo "count label reads '$rotulo', the server answers $esperado lines"
+[ "$rotulo" = "$esperado resultados" ] || falhar "count label '$rotulo' is not '$esperado resultados'"
 
 # One click on the first result opens the shop's details.
 ltopo=$(awk -v h="$JH" -v m="$MENU" -v y0="$JY" 'BEGIN { H = h * 15; printf "%d", y0 + m + 14 * H * 27 / 11850 + H * 0.002 + 12 }')
