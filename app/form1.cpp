@@ -93,7 +93,6 @@ QGroupBox* moldura(QWidget* pai, const QString& titulo)
 Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std::move(servicos))
 {
     setWindowTitle(textos::tituloJanela());
-    setWindowIcon(QIcon(u":/quinvara.png"_s));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     area = new QWidget(this);
