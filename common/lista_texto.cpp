@@ -3,6 +3,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+QModelIndex ModeloLinhas::index(int linha, int coluna, const QModelIndex& pai) const
+{
+    // The base class gets there through three virtual calls per row.
+    const bool existe = !pai.isValid() && coluna == 0 && linha >= 0 && linha < linhas_.size();
+    return existe ? createIndex(linha, 0) : QModelIndex();
+}
+
 int ModeloLinhas::rowCount(const QModelIndex& pai) const
 {
     return pai.isValid() ? 0 : int(linhas_.size());

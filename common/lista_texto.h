@@ -10,6 +10,8 @@ class ModeloLinhas final : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
+    // The view asks for the index of every row when it lays them out.
+    QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override;
     int rowCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel) const override;
     void definir(QStringList linhas);

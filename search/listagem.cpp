@@ -35,6 +35,8 @@ QStringList linhasTerminadas(QStringView texto)
             inicio = cr + 2;
         }
     }
+    // Growth leaves up to half the array unused; the list keeps it for as long as it is shown.
+    linhas.squeeze();
     return linhas;
 }
 
