@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tests/app/janela_teste.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+
+// Short limits, so that a silent server fails in a fraction of a second.
+OpcoesTransporte opcoesCurtas();
+
+QByteArray lerArquivo(const QString& caminho);
+void escreverArquivo(const QString& caminho, const QByteArray& conteudo);
+QString caminhoCores(const JanelaTeste& t);
+
+// A port on loopback where nothing listens any more.
+int portaFechada();
+
+// What a fault must not take away: the marks, the result list and its count, cores.bin.
+struct Retrato {
+    std::array<Cor, 42> marcas{};
+    std::array<Cor, 42> caixas{};  // the boxes on screen
+    QStringList linhas;
+    int selecionada = -1;
+    QString rotulo;
+    QByteArray cores;
+    bool operator==(const Retrato&) const = default;
+};
+Retrato retratar(JanelaTeste& t);
+
+// Closes every modal window that opens while it lives, keeping the lines that
+// each secondary window showed.
+class FecharModais final {
+public:
+    FecharModais();
+    QList<QStringList> vistas;
+
+private:
+    QTimer timer_;
+};
