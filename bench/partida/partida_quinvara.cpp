@@ -3,45 +3,21 @@
 //
 //   partida_quinvara BASE PASTA   (BASE: "http://127.0.0.1:PORT"; PASTA holds cores.bin)
 #include "app/form1.h"
-#include "app/instancia_unica.h"
+#include "app/programa.h"
 #include "bench/partida/saida_no_expose.h"
-#include "common/fontes.h"
-#include "common/mensageiro_qt.h"
-#include "net/enviar_requisicao.h"
-#include "net/hora.h"
-#include "net/instalacao.h"
-#include "theme/seletor_cor.h"
 
 #include <QApplication>
-
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
     QApplication aplicacao(argc, argv);
-    registrarSubstitutosDeFonte();
-    QApplication::setFont(fonteSans(8));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quinvara.png")));
-
-    MensageiroQt mensageiro;
-    TransporteCurl transporte(mensageiro);
-    RelogioSistema relogio;
-    SeletorCorQt seletor;
-    InstanciaPorTrava instancia;
-
-    Servicos servicos;
-    servicos.mensageiro = &mensageiro;
-    servicos.transporte = &transporte;
-    servicos.relogio = &relogio;
-    servicos.seletorCor = &seletor;
-    servicos.instancia = &instancia;
+    prepararAplicacao();
+    ServicosDoPrograma programa;
+    Servicos servicos = programa.servicos();
     servicos.enderecoServidor = QString::fromLocal8Bit(argv[1]);
     servicos.pastaExecutavel = QString::fromLocal8Bit(argv[2]);
-    servicos.idMaquina = lerIdMaquina();
-    servicos.separadorDecimal = separadorDecimalDoSistema();
-    servicos.encerrar = [](int codigo) { std::_Exit(codigo); };
 
     Form1 janela(servicos);
     if (!janela.carregar())
