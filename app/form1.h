@@ -100,6 +100,7 @@ private:
     QWidget* controleDaTabela(Controle c) const;
     CoresMarcas coresMarcas() const;
     Medidas medidas() const;
+    QRect emPixels(const Retangulos& r, Controle c) const;
 
     Servicos servicos_;
     Tabuleiro tabuleiro_;

@@ -36,30 +36,31 @@ Medidas Form1::medidas() const
     return m;
 }
 
+// A control's place in its own unit: pixels on the window, twips in a frame.
+QRect Form1::emPixels(const Retangulos& r, Controle c) const
+{
+    const Ret& ret = r[indice(c)];
+    if (!tabelaFatores[indice(c)].naMoldura)
+        return pixels(ret, 1, 1);
+    return pixels(ret, 1440.0 / logicalDpiX(), 1440.0 / logicalDpiY());
+}
+
 void Form1::aplicarRetangulos(const Geometria& g)
 {
-    const double tx = 1440.0 / logicalDpiX();
-    const double ty = 1440.0 / logicalDpiY();
-    const auto r = [&](Controle c) {
-        const LinhaFator& f = tabelaFatores[indice(c)];
-        return f.naMoldura ? pixels(g.controles[indice(c)], tx, ty) : pixels(g.controles[indice(c)], 1, 1);
+    const auto daLinha = [](Controle c) {
+        return c == Controle::Label1 || c == Controle::Label2 || c == Controle::Label3 || c == Controle::Label6
+               || c == Controle::Picture1 || c == Controle::Picture2 || c == Controle::Picture3;
     };
-    const std::array<std::pair<Controle, QWidget*>, 17> simples{{
-        {Controle::Check2, Check2}, {Controle::Check1, Check1}, {Controle::Frame2, Frame2},
-        {Controle::Combo1, Combo1}, {Controle::Combo2, Combo2}, {Controle::Command1, Command1},
-        {Controle::Label5, Label5}, {Controle::Frame1, Frame1}, {Controle::Command2, Command2},
-        {Controle::Text2, Text2}, {Controle::Label9, Label9}, {Controle::List1, List1},
-        {Controle::Label11, Label11}, {Controle::Label10, Label10}, {Controle::Label7, Label7},
-        {Controle::Label4, Label4}, {Controle::Label1, Label1[0]},
-    }};
-    for (const auto& [controle, widget] : simples)
-        widget->setGeometry(r(controle));
+    for (const LinhaFator& f : tabelaFatores) {
+        if (!daLinha(f.controle))
+            controleDaTabela(f.controle)->setGeometry(emPixels(g.controles, f.controle));
+    }
     colocarLabel7SobALista();
 
     for (int i = 0; i < linhasConstruidas_; ++i) {
         const int topo = qRound(g.topoLinha[i]);
         // Row-number labels size themselves to their text; only row 0 moves sideways.
-        const int esquerda = i == 0 ? r(Controle::Label3).x() : Label3[i]->x();
+        const int esquerda = i == 0 ? emPixels(g.controles, Controle::Label3).x() : Label3[i]->x();
         Label3[i]->move(esquerda, topo);
         Label3[i]->setText(QString::number(i + 1));
         Label3[i]->adjustSize();
@@ -68,7 +69,7 @@ void Form1::aplicarRetangulos(const Geometria& g)
             {Controle::Picture3, Picture3[i]}, {Controle::Picture2, Picture2[i]}, {Controle::Picture1, Picture1[i]},
         }};
         for (const auto& [controle, widget] : linha) {
-            const QRect modelo = r(controle);
+            const QRect modelo = emPixels(g.controles, controle);
             widget->setGeometry(modelo.x(), topo, modelo.width(), modelo.height());
         }
     }
@@ -76,17 +77,10 @@ void Form1::aplicarRetangulos(const Geometria& g)
 
 void Form1::redimensionar()
 {
-    Geometria g;
     const Medidas m = medidas();
-    g.controles = aplicarFatores(m.W, m.H);
-    const double tx = 1440.0 / logicalDpiX();
-    const double ty = 1440.0 / logicalDpiY();
-    for (const LinhaFator& f : tabelaFatores) {
-        const Ret& ret = g.controles[indice(f.controle)];
-        const QRect alvo = f.naMoldura ? pixels(ret, tx, ty) : pixels(ret, 1, 1);
-        if (QWidget* w = controleDaTabela(f.controle))
-            w->setGeometry(alvo);
-    }
+    const Retangulos r = aplicarFatores(m.W, m.H);
+    for (const LinhaFator& f : tabelaFatores)
+        controleDaTabela(f.controle)->setGeometry(emPixels(r, f.controle));
     Label3[0]->adjustSize();
 }
 
