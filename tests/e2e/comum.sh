@@ -135,6 +135,16 @@ pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n1
 }
 
+# Waits up to 5 s for a pixel to take a colour (a loaded machine paints late).
+pixel_fica() {
+  local x=$1 y=$2 cor=$3
+  for _ in $(seq 50); do
+    [ "$(pixel "$x" "$y")" = "$cor" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 clicar() {
   xdotool mousemove "$1" "$2" click "${3:-1}"
   sleep 0.15

@@ -18,11 +18,11 @@ captura 1-tabuleiro
 for linha in $(seq 0 13); do
   for coluna in 1 2 3; do
     read -r x y < <(caixa "$linha" "$coluna")
-    [ "$(pixel "$x" "$y")" = "#FFFFFF" ] || falhar "box $linha/$coluna is not white"
+    pixel_fica "$x" "$y" "#FFFFFF" || falhar "box $linha/$coluna is not white"
   done
 done
 read -r x y < <(ponto_janela 600 500)
-[ "$(pixel "$x" "$y")" = "#000000" ] || falhar "the window is not black"
+pixel_fica "$x" "$y" "#000000" || falhar "the window is not black"
 # The contest's teams stand in the rows: the left text of row 0 is not empty.
 read -r x y < <(ponto_janela 72 0)
 tinta=$(import -window root -crop "200x25+$x+$y" -depth 8 -colorspace gray -format '%[fx:maxima]' info:)
@@ -32,25 +32,33 @@ tinta=$(import -window root -crop "200x25+$x+$y" -depth 8 -colorspace gray -form
 read -r x y < <(caixa 0 1); clicar "$x" "$y" 1
 read -r x y < <(caixa 1 2); clicar "$x" "$y" 3
 read -r x y < <(caixa 2 3); clicar "$x" "$y" 2
-read -r x y < <(caixa 0 1); [ "$(pixel "$x" "$y")" = "#0000FF" ] || falhar "left click did not mark blue"
-read -r x y < <(caixa 1 2); [ "$(pixel "$x" "$y")" = "#FFFF00" ] || falhar "right click did not mark yellow"
-read -r x y < <(caixa 2 3); [ "$(pixel "$x" "$y")" = "#FF0000" ] || falhar "middle click did not mark red"
+read -r x y < <(caixa 0 1); pixel_fica "$x" "$y" "#0000FF" || falhar "left click did not mark blue"
+read -r x y < <(caixa 1 2); pixel_fica "$x" "$y" "#FFFF00" || falhar "right click did not mark yellow"
+read -r x y < <(caixa 2 3); pixel_fica "$x" "$y" "#FF0000" || falhar "middle click did not mark red"
 captura 2-marcas
 
 # "Pesquisar" of the pool search: the result list fills.
 read -r bx by < <(ponto_moldura 856 56 3480 1200 975 855)
 clicar "$bx" "$by"
-sleep 1
-captura 3-pesquisa
-[ "$(janelas_secundarias)" -eq 0 ] || falhar "the search showed a message box (no result?)"
 # The count under the list is the number of pools the server answers for that request.
-pedido=$(grep -o "GET /loteca.php?PesquisarJogos=h1=&h2=&versao=[^ ]*" "$PASTA/servidor.log" | tail -n1 | cut -c5-)
+pedido=
+for _ in $(seq 100); do
+  pedido=$(grep -o "GET /loteca.php?PesquisarJogos=h1=&h2=&versao=[^ ]*" "$PASTA/servidor.log" | tail -n1 | cut -c5-)
+  [ -n "$pedido" ] && break
+  sleep 0.1
+done
 [ -n "$pedido" ] || falhar "the server did not receive the pool search"
 case "$pedido" in *"&mat=1,CRLFXACRLF2RCRLFCRLF"*) ;; *) falhar "the marks were not sent: $pedido" ;; esac
 esperado=$(curl -s "http://127.0.0.1:455$pedido" | grep -c $'\r$' || true)
-rotulo=$(ler_texto "$JX" $((JY + MENU + 741 * 9 / 10 - 2)) 400 24)
+for _ in $(seq 20); do
+  rotulo=$(ler_texto "$JX" $((JY + MENU + 741 * 9 / 10 - 2)) 400 24)
+  [ "$rotulo" = "$esperado resultados" ] && break
+  sleep 0.5
+done
 echo "count label reads '$rotulo', the server answers $esperado lines"
 [ "$rotulo" = "$esperado resultados" ] || falhar "count label '$rotulo' is not '$esperado resultados'"
+captura 3-pesquisa
+[ "$(janelas_secundarias)" -eq 0 ] || falhar "the search showed a message box"
 
 # One click on the first result opens the shop's details.
 ltopo=$(awk -v h="$JH" -v m="$MENU" -v y0="$JY" 'BEGIN { H = h * 15; printf "%d", y0 + m + 14 * H * 27 / 11850 + H * 0.002 + 12 }')

@@ -17,7 +17,7 @@ sleep 0.5
 medir_janela "$JANELA"
 captura 1-janela
 read -r x y < <(ponto_janela 600 500)
-[ "$(pixel "$x" "$y")" = "#FFFFFF" ] || falhar "the window does not show the stored white background"
+pixel_fica "$x" "$y" "#FFFFFF" || falhar "the window does not show the stored white background"
 # The derived text colour is black: the row numbers are drawn dark.
 read -r x y < <(ponto_janela 8 0)
 escuro=$(import -window root -crop "20x20+$x+$y" -depth 8 -colorspace gray -format '%[fx:minima]' info:)
