@@ -1,6 +1,6 @@
 #include "board/concurso.h"
 
-#include "tests/board/impressao_qt.h"
+#include "tests/common/impressao_qt.h"
 
 #include <QStringList>
 

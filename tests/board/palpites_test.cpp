@@ -1,7 +1,7 @@
 #include "board/palpites.h"
 
 #include "tests/board/ajuda_tabuleiro.h"
-#include "tests/board/impressao_qt.h"
+#include "tests/common/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

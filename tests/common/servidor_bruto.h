@@ -62,3 +62,6 @@ private:
     QList<Pedido> pedidos_;
     std::thread fio_;
 };
+
+// A port on loopback where nothing listens: bound once to get it, then released.
+int portaFechada();

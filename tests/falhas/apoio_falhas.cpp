@@ -41,19 +41,6 @@ QString caminhoCores(const JanelaTeste& t)
     return t.pasta.filePath(QStringLiteral("cores.bin"));
 }
 
-int portaFechada()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    ::close(fd);
-    return ntohs(endereco.sin_port);
-}
-
 Retrato retratar(JanelaTeste& t)
 {
     Form1& j = *t.janela;
@@ -84,4 +71,20 @@ FecharModais::FecharModais()
         modal->close();
     });
     timer_.start();
+}
+
+ServidorBruto::Resposta resposta(int status, QByteArray corpo, QByteArray tipo)
+{
+    ServidorBruto::Resposta r;
+    r.status = status;
+    r.corpo = std::move(corpo);
+    r.contentType = std::move(tipo);
+    return r;
+}
+
+ServidorBruto::Resposta muda()
+{
+    ServidorBruto::Resposta r;
+    r.silencio = true;
+    return r;
 }

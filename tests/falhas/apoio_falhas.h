@@ -14,12 +14,13 @@
 // Short limits, so that a silent server fails in a fraction of a second.
 OpcoesTransporte opcoesCurtas();
 
+// Canned answers of the fault tables.
+ServidorBruto::Resposta resposta(int status, QByteArray corpo, QByteArray tipo = "text/plain; charset=utf-8");
+ServidorBruto::Resposta muda();  // accepts, reads, then says nothing
+
 QByteArray lerArquivo(const QString& caminho);
 void escreverArquivo(const QString& caminho, const QByteArray& conteudo);
 QString caminhoCores(const JanelaTeste& t);
-
-// A port on loopback where nothing listens any more.
-int portaFechada();
 
 // What a fault must not take away: the marks, the result list and its count, cores.bin.
 struct Retrato {

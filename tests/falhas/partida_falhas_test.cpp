@@ -27,21 +27,6 @@ struct CasoPartida {
 
 void PrintTo(const CasoPartida& c, std::ostream* os) { *os << c.nome; }
 
-ServidorBruto::Resposta resposta(int status, QByteArray corpo, QByteArray tipo = "text/plain; charset=utf-8")
-{
-    ServidorBruto::Resposta r;
-    r.status = status;
-    r.corpo = std::move(corpo);
-    r.contentType = std::move(tipo);
-    return r;
-}
-
-ServidorBruto::Resposta muda()
-{
-    ServidorBruto::Resposta r;
-    r.silencio = true;
-    return r;
-}
 
 ServidorBruto::Resposta cortada()
 {

@@ -36,32 +36,17 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
-ServidorBruto::Resposta com(int status, QByteArray corpo, QByteArray tipo = "text/plain; charset=utf-8")
-{
-    ServidorBruto::Resposta r;
-    r.status = status;
-    r.corpo = std::move(corpo);
-    r.contentType = std::move(tipo);
-    return r;
-}
-
-ServidorBruto::Resposta muda()
-{
-    ServidorBruto::Resposta r;
-    r.silencio = true;
-    return r;
-}
 
 ServidorBruto::Resposta cortada()
 {
-    ServidorBruto::Resposta r = com(200, QByteArray("bolao;1\r\n").repeated(500));
+    ServidorBruto::Resposta r = resposta(200, QByteArray("bolao;1\r\n").repeated(500));
     r.cortarNoMeio = true;
     return r;
 }
 
 ServidorBruto::Resposta paraPortaFechada()
 {
-    ServidorBruto::Resposta r = com(302, "movido");
+    ServidorBruto::Resposta r = resposta(302, "movido");
     r.cabecalhosExtra = {{"Location", "http://127.0.0.1:" + QByteArray::number(portaFechada()) + "/x"}};
     return r;
 }
@@ -69,7 +54,7 @@ ServidorBruto::Resposta paraPortaFechada()
 // Twice the idle limit in all, one byte every 20 ms.
 ServidorBruto::Resposta gotejada()
 {
-    ServidorBruto::Resposta r = com(200, "a;1\r\nb;22\r\nc;333\r\n");
+    ServidorBruto::Resposta r = resposta(200, "a;1\r\nb;22\r\nc;333\r\n");
     r.intervaloPorByte = 20ms;
     return r;
 }
@@ -87,16 +72,16 @@ const Caso casos[] = {
      std::nullopt},
     {"cortada no meio do corpo", cortada(), {falha, semResultados}, nada, semResultados,
      {falha, semDados, falha, semDados}, std::nullopt},
-    {"status 500", com(500, "erro interno"), {falha}, {u"erro interno"_s}, u"1 resultado"_s, {falha, falha},
+    {"status 500", resposta(500, "erro interno"), {falha}, {u"erro interno"_s}, u"1 resultado"_s, {falha, falha},
      QStringList{u"erro interno"_s}},
-    {"status 404 vazio", com(404, ""), {falha, semResultados}, nada, semResultados, {falha, semDados, falha, semDados},
+    {"status 404 vazio", resposta(404, ""), {falha, semResultados}, nada, semResultados, {falha, semDados, falha, semDados},
      std::nullopt},
     {"302 para porta fechada", paraPortaFechada(), {falha, semResultados}, nada, semResultados,
      {falha, semDados, falha, semDados}, std::nullopt},
     {"um byte a cada 20 ms", gotejada(), {}, gotas, u"3 resultados"_s, {}, gotas},
-    {"utf-8 invalido", com(200, "S\xe3o Jos\xe9;1\r\nok;2\r\n"), {}, {u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s},
+    {"utf-8 invalido", resposta(200, "S\xe3o Jos\xe9;1\r\nok;2\r\n"), {}, {u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s},
      u"2 resultados"_s, {}, QStringList{u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s}},
-    {"lixo binario", com(200, lixo, "application/octet-stream"), {}, deLixo, u"2 resultados"_s, {}, deLixo},
+    {"lixo binario", resposta(200, lixo, "application/octet-stream"), {}, deLixo, u"2 resultados"_s, {}, deLixo},
 };
 
 class FalhaDoServidorEmUso : public ::testing::TestWithParam<Caso> {

@@ -5,19 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-int portaFechada()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    ::close(fd);
-    return ntohs(endereco.sin_port);
-}
-
 OpcoesTransporte TransporteTeste::opcoesCurtas(std::chrono::milliseconds ocioso)
 {
     OpcoesTransporte opcoes;

@@ -10,9 +10,6 @@
 
 #include <chrono>
 
-// A port on loopback where nothing listens: bound once to get it, then released.
-int portaFechada();
-
 // A server, a transport towards it and the message boxes it showed.
 class TransporteTeste : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #include "search/listagem.h"
 
-#include "tests/search/impressao_qt.h"
+#include "tests/common/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
