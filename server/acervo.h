@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/fatias.h"
 #include "server/mascara.h"
 
 #include <array>
@@ -53,6 +54,10 @@ struct Acervo final {
     // The current contest's pools; mascaras[i], in comTriplos() form, belongs to boloes[i].
     std::vector<Bolao> boloes;
     std::vector<Mascara> mascaras;
+    // Made by indexarBoloes(): the pools by price (indices into boloes), the
+    // masks in that order, and each shop's pools in that order.
+    std::vector<std::uint32_t> boloesPorPreco;
+    Fatias fatias;
     std::vector<std::vector<std::uint32_t>> boloesDaLoterica;  // by shop index
     std::unordered_map<std::string, std::uint32_t> lotericaPorCodigo;
     std::vector<std::string> nomesDobrados;    // by shop index

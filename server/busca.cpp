@@ -5,124 +5,177 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <numeric>
 #include <utility>
 
 namespace servidor {
 
 namespace {
 
+using Palavra = std::uint64_t;
+
 constexpr int maiorTolerancia = 5;
 
-// Nothing tolerated: one mask comparison per pool, a branch that is
-// rarely taken.
-void varrerExato(std::span<const Mascara> ms, const Filtro& f, std::vector<Achado>& achados)
-{
-    const Mascara relevantes = f.relevantes, exigidos = f.exigidos;
-    const auto n = std::uint32_t(ms.size());
-    for (std::uint32_t i = 0; i < n; ++i)
-        if ((ms[i] & relevantes) == exigidos)
-            achados.push_back({i, 0});
-}
+// The misses of 64 pools at once, counted only up to one past the limit T,
+// which is all that the refusal and a listed pool's misses need:
+// peloMenos[i] holds the pools with at least i + 1 misses.
+template <int T>
+struct Faltas final {
+    std::array<Palavra, T + 1> peloMenos{};
 
-// "At most T misses" as clearing the lowest missed bit T times and finding
-// nothing left: cheaper than counting, and one branch per pool. One yellow
-// per row, so a missed bit is a missed row.
-template <int T, int A>
-void varrerTolerante(std::span<const Mascara> ms, const Filtro& f, std::vector<Achado>& achados)
-{
-    const Mascara relevantes = f.relevantes, exigidos = f.exigidos, triplos = f.triplos, amarelos = f.amarelos;
-    const auto n = std::uint32_t(ms.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Mascara m = ms[i];
-        Mascara t = ~m & triplos;
-        Mascara a = ~m & amarelos;
-        for (int k = 0; k < T; ++k)
-            t &= t - 1;
-        for (int k = 0; k < A; ++k)
-            a &= a - 1;
-        if ((((m & relevantes) ^ exigidos) | t | a) == 0)
-            achados.push_back({i, std::popcount(~m & triplos) + std::popcount(~m & amarelos)});
+    void somar(Palavra falhou)
+    {
+        for (int i = T; i > 0; --i)
+            peloMenos[std::size_t(i)] |= peloMenos[std::size_t(i - 1)] & falhou;
+        peloMenos[0] |= falhou;
     }
-}
 
-void varrerGeral(std::span<const Mascara> ms, const Filtro& f, std::vector<Achado>& achados)
-{
-    const auto n = std::uint32_t(ms.size());
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (const int erros = errosDe(f, ms[i]); erros != semAcordo)
-            achados.push_back({i, erros});
-}
+    Palavra demais() const { return peloMenos[T]; }
 
-using Varredura = void (*)(std::span<const Mascara>, const Filtro&, std::vector<Achado>&);
-
-constexpr auto varredurasTolerantes = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Varredura, sizeof...(I)>{
-        &varrerTolerante<int(I / (maiorTolerancia + 1)), int(I % (maiorTolerancia + 1))>...};
-}(std::make_index_sequence<(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
-
-// A tolerance at least as large as the rows it covers never refuses.
-int toleranciaEfetiva(Mascara& linhas, int tolerancia)
-{
-    if (tolerancia >= std::popcount(linhas)) {
-        linhas = 0;
-        return 0;
+    int de(int k) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < T; ++i)
+            n += int((peloMenos[i] >> k) & 1);
+        return n;
     }
-    return tolerancia;
-}
-
-struct Chave final {
-    int erros;
-    std::int64_t preco;
-    std::uint32_t bolao;
-    auto operator<=>(const Chave&) const = default;
 };
+
+// The slices a search reads, by what it asks of them.
+struct Plano final {
+    const Palavra* existentes = nullptr;
+    std::vector<const Palavra*> exigidas;
+    std::vector<const Palavra*> proibidas;
+    std::vector<const Palavra*> triplos;   // a miss where the bit is clear
+    std::vector<const Palavra*> amarelos;  // rows with one yellow: likewise
+    // Rows with several yellows, a miss unless all are set; a third place
+    // left over repeats the first.
+    std::vector<std::array<const Palavra*, 3>> amarelosJuntos;
+    int toleranciaTriplos = 0;
+    int toleranciaAmarelos = 0;
+};
+
+// A limit at least as large as the rows it covers refuses nothing, and
+// counting stops there.
+int limiteUtil(int tolerancia, std::size_t linhas)
+{
+    return std::min(tolerancia, int(linhas));
+}
+
+Plano planejar(const Fatias& fatias, const Filtro& f)
+{
+    Plano p;
+    p.existentes = fatias.existentes();
+    for (Mascara m = f.relevantes; m != 0; m &= m - 1) {
+        const int bit = std::countr_zero(m);
+        ((f.exigidos >> bit) & 1 ? p.exigidas : p.proibidas).push_back(fatias.fatia(bit));
+    }
+    for (Mascara m = f.triplos; m != 0; m &= m - 1)
+        p.triplos.push_back(fatias.fatia(std::countr_zero(m)));
+    for (int j = 0; j < jogosPorConcurso; ++j) {
+        std::vector<const Palavra*> colunas;
+        for (int c = 0; c < 3; ++c)
+            if ((colunasDoJogo(f.amarelos, j) >> c) & 1)
+                colunas.push_back(fatias.fatia(3 * j + c));
+        if (colunas.size() == 1)
+            p.amarelos.push_back(colunas[0]);
+        else if (!colunas.empty())
+            p.amarelosJuntos.push_back({colunas[0], colunas[1], colunas.size() == 3 ? colunas[2] : colunas[0]});
+    }
+    p.toleranciaTriplos = limiteUtil(f.toleranciaTriplos, p.triplos.size());
+    p.toleranciaAmarelos = limiteUtil(f.toleranciaAmarelos, p.amarelos.size() + p.amarelosJuntos.size());
+    return p;
+}
+
+// 64 pools per step: the fixed bits first, then, while any pool is left,
+// the tolerated misses.
+template <int TT, int TA>
+void varrer(const Plano& p, std::size_t palavras, std::vector<Achado>& achados)
+{
+    for (std::size_t w = 0; w < palavras; ++w) {
+        Palavra aceitos = p.existentes[w];
+        for (const Palavra* f : p.exigidas)
+            aceitos &= f[w];
+        for (const Palavra* f : p.proibidas)
+            aceitos &= ~f[w];
+        if (aceitos == 0)
+            continue;
+        Faltas<TT> triplos;
+        Faltas<TA> amarelos;
+        for (const Palavra* f : p.triplos)
+            triplos.somar(~f[w]);
+        for (const Palavra* f : p.amarelos)
+            amarelos.somar(~f[w]);
+        for (const auto& [a, b, c] : p.amarelosJuntos)
+            amarelos.somar(~(a[w] & b[w] & c[w]));
+        for (aceitos &= ~(triplos.demais() | amarelos.demais()); aceitos != 0; aceitos &= aceitos - 1) {
+            const int k = std::countr_zero(aceitos);
+            achados.push_back({std::uint32_t(w * 64 + std::size_t(k)), triplos.de(k) + amarelos.de(k)});
+        }
+    }
+}
+
+using Varredura = void (*)(const Plano&, std::size_t, std::vector<Achado>&);
+
+constexpr auto varreduras = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Varredura, sizeof...(I)>{
+        &varrer<int(I / (maiorTolerancia + 1)), int(I % (maiorTolerancia + 1))>...};
+}(std::make_index_sequence<(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
 
 }  // namespace
 
-std::vector<Achado> filtrar(std::span<const Mascara> mascaras, const Filtro& filtro)
+void indexarBoloes(Acervo& a)
+{
+    a.boloesPorPreco.resize(a.boloes.size());
+    std::iota(a.boloesPorPreco.begin(), a.boloesPorPreco.end(), std::uint32_t{0});
+    std::sort(a.boloesPorPreco.begin(), a.boloesPorPreco.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const Bolao &bx = a.boloes[x], &by = a.boloes[y];
+        return bx.precoCota != by.precoCota ? bx.precoCota < by.precoCota : bx.id < by.id;
+    });
+    std::vector<Mascara> mascaras;
+    mascaras.reserve(a.boloesPorPreco.size());
+    a.boloesDaLoterica.assign(a.lotericas.size(), {});
+    for (const std::uint32_t b : a.boloesPorPreco) {
+        mascaras.push_back(a.mascaras[b]);
+        a.boloesDaLoterica[a.boloes[b].loterica].push_back(b);
+    }
+    a.fatias = Fatias(mascaras);
+}
+
+std::vector<Achado> filtrar(const Fatias& fatias, const Filtro& filtro)
 {
     std::vector<Achado> achados;
     if (filtro.impossivel)
         return achados;
-    Filtro f = filtro;
-    const Mascara triplos = f.triplos, amarelos = f.amarelos;
-    f.toleranciaTriplos = toleranciaEfetiva(f.triplos, f.toleranciaTriplos);
-    f.toleranciaAmarelos = toleranciaEfetiva(f.amarelos, f.toleranciaAmarelos);
-    if (f.triplos == 0 && f.amarelos == 0) {
-        varrerExato(mascaras, f, achados);
-    } else if (f.amarelosNaMesmaLinha || f.toleranciaTriplos > maiorTolerancia
-               || f.toleranciaAmarelos > maiorTolerancia) {
-        varrerGeral(mascaras, filtro, achados);
-        return achados;
-    } else {
-        varredurasTolerantes[std::size_t(f.toleranciaTriplos * (maiorTolerancia + 1) + f.toleranciaAmarelos)](
-            mascaras, f, achados);
-    }
-    // Misses that a tolerance waved through are still misses for the order.
-    if (f.triplos != triplos || f.amarelos != amarelos)
-        for (Achado& a : achados)
-            a.erros = errosDe(filtro, mascaras[a.bolao]);
+    const Plano p = planejar(fatias, filtro);
+    // Tolerances come from one digit each, 0 to 5.
+    const auto tt = std::size_t(std::clamp(p.toleranciaTriplos, 0, maiorTolerancia));
+    const auto ta = std::size_t(std::clamp(p.toleranciaAmarelos, 0, maiorTolerancia));
+    varreduras[tt * (maiorTolerancia + 1) + ta](p, fatias.palavras(), achados);
     return achados;
 }
 
-void ordenar(std::vector<Achado>& achados, std::span<const Bolao> boloes, std::size_t limite)
+void ordenar(std::vector<Achado>& achados, std::size_t limite)
 {
-    // The keys side by side: comparing through boloes would miss the cache.
-    std::vector<Chave> chaves;
-    chaves.reserve(achados.size());
+    // A counting sort on the misses alone: stable, and in one pass.
+    std::array<std::size_t, 2 * jogosPorConcurso + 2> inicio{};
     for (const Achado& a : achados)
-        chaves.push_back({a.erros, boloes[a.bolao].precoCota, a.bolao});
-    const std::size_t n = std::min(limite, chaves.size());
-    std::partial_sort(chaves.begin(), chaves.begin() + std::ptrdiff_t(n), chaves.end());
-    achados.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        achados[i] = {chaves[i].bolao, chaves[i].erros};
+        ++inicio[std::size_t(a.erros) + 1];
+    std::partial_sum(inicio.begin(), inicio.end(), inicio.begin());
+    std::vector<Achado> ordenados(std::min(limite, achados.size()));
+    for (const Achado& a : achados)
+        if (std::size_t& lugar = inicio[std::size_t(a.erros)]; lugar++ < ordenados.size())
+            ordenados[lugar - 1] = a;
+    achados = std::move(ordenados);
 }
 
 std::vector<Achado> buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite)
 {
-    std::vector<Achado> achados = filtrar(acervo.mascaras, filtro);
-    ordenar(achados, acervo.boloes, limite);
+    // The slices hold the pools in price order: the misses are all there is left to sort on.
+    std::vector<Achado> achados = filtrar(acervo.fatias, filtro);
+    ordenar(achados, limite);
+    for (Achado& a : achados)
+        a.bolao = acervo.boloesPorPreco[a.bolao];
     return achados;
 }
 
@@ -136,11 +189,11 @@ std::vector<Achado> buscarPorLoterica(const Acervo& acervo, std::string_view tex
             || acervo.cidadesDobradas[i].find(procurado) != std::string::npos;
         if (!serve)
             continue;
-        std::vector<Achado> daLoterica;
-        for (const std::uint32_t b : acervo.boloesDaLoterica[i])
-            daLoterica.push_back({b, 0});
-        ordenar(daLoterica, acervo.boloes, limite - achados.size());
-        achados.insert(achados.end(), daLoterica.begin(), daLoterica.end());
+        for (const std::uint32_t b : acervo.boloesDaLoterica[i]) {
+            if (achados.size() == limite)
+                break;
+            achados.push_back({b, 0});
+        }
     }
     return achados;
 }

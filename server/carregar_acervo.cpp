@@ -1,5 +1,6 @@
 #include "server/carregar_acervo.h"
 
+#include "server/busca.h"
 #include "server/dobrar.h"
 #include "server/esquema.h"
 #include "server/ranking.h"
@@ -94,8 +95,8 @@ void lerBoloes(Banco& banco, Acervo& a)
         a.boloes.push_back({id, indiceDaLoterica(a, st.texto(1)), st.inteiro(2), int(st.inteiro(3)),
                             int(st.inteiro(4))});
         a.mascaras.push_back(comTriplos(mascaraDaLinha(st, id)));
-        a.boloesDaLoterica[a.boloes.back().loterica].push_back(std::uint32_t(a.boloes.size() - 1));
     }
+    indexarBoloes(a);
 }
 
 std::map<std::int64_t, Mascara> lerResultados(Banco& banco)
@@ -153,7 +154,6 @@ void indexar(Acervo& a)
         a.nomesDobrados.push_back(dobrar(a.lotericas[i].nome));
         a.cidadesDobradas.push_back(dobrar(a.lotericas[i].cidade));
     }
-    a.boloesDaLoterica.assign(a.lotericas.size(), {});
 }
 
 }  // namespace

@@ -135,10 +135,12 @@ std::array<Jogo, jogosPorConcurso> sortearJogos(Aleatorio& sorte)
         const int a = 150 + int(sorte.abaixoDe(600));
         const int b = 200 + int(sorte.abaixoDe(150));
         const int c = 100 + int(sorte.abaixoDe(500));
+        // Whole percentages, as the public's shares are shown; stored in tenths.
         const int soma = a + b + c;
-        const int p1 = (a * 1000 + soma / 2) / soma;
-        const int pX = (b * 1000 + soma / 2) / soma;
-        jogos[j] = {std::string(clubes[2 * j]), std::string(clubes[2 * j + 1]), p1, pX, 1000 - p1 - pX};
+        const int p1 = (a * 100 + soma / 2) / soma;
+        const int pX = (b * 100 + soma / 2) / soma;
+        jogos[j] = {std::string(clubes[2 * j]), std::string(clubes[2 * j + 1]), 10 * p1, 10 * pX,
+                    10 * (100 - p1 - pX)};
     }
     return jogos;
 }

@@ -25,7 +25,6 @@ Filtro montarFiltro(const Palpite& palpite, int toleranciaTriplos, int toleranci
         }
         if (toleranciaAmarelos > 0) {
             f.amarelos |= noJogo(l.peloMenos, j);
-            f.amarelosNaMesmaLinha = f.amarelosNaMesmaLinha || std::popcount(l.peloMenos) > 1;
         } else {
             exigidos |= noJogo(l.peloMenos, j);
         }

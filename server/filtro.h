@@ -16,12 +16,12 @@ struct Filtro final {
     Mascara amarelos = 0;    // yellow columns of rows that may fail
     int toleranciaTriplos = 0;
     int toleranciaAmarelos = 0;
-    bool amarelosNaMesmaLinha = false;  // a row with several yellows fails as one
-    bool impossivel = false;            // a row asks for a column both set and clear
+    bool impossivel = false;  // a row asks for a column both set and clear
 };
 
 inline constexpr int semAcordo = -1;
 
+// Tolerances from 0 to 5, as the request carries them.
 Filtro montarFiltro(const Palpite& palpite, int toleranciaTriplos, int toleranciaAmarelos);
 
 // The number of tolerated misses, or semAcordo when the pool does not fit.

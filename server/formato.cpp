@@ -1,5 +1,7 @@
 #include "server/formato.h"
 
+#include <algorithm>
+
 namespace servidor {
 
 std::string milhares(std::int64_t n)
@@ -25,12 +27,31 @@ std::string reais(std::int64_t centavos)
         + (resto < 10 ? "0" : "") + std::to_string(resto);
 }
 
-std::string decimos(int d)
+std::array<int, 3> percentuaisInteiros(std::array<int, 3> decimos)
 {
-    const bool negativo = d < 0;
-    const int absoluto = negativo ? -d : d;
-    return std::string(negativo ? "-" : "") + std::to_string(absoluto / 10) + ","
-        + std::to_string(absoluto % 10);
+    std::int64_t soma = 0;
+    for (int& d : decimos) {
+        d = std::max(d, 0);
+        soma += d;
+    }
+    std::array<int, 3> inteiros{};
+    if (soma == 0)
+        return inteiros;
+    std::array<std::int64_t, 3> restos{};
+    int faltam = 100;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::int64_t centesimos = std::int64_t(decimos[i]) * 100;
+        inteiros[i] = int(centesimos / soma);
+        restos[i] = centesimos % soma;
+        faltam -= inteiros[i];
+    }
+    // Each column loses less than one point, so at most two are missing.
+    for (; faltam > 0; --faltam) {
+        const auto maior = std::size_t(std::max_element(restos.begin(), restos.end()) - restos.begin());
+        ++inteiros[maior];
+        restos[maior] = -1;
+    }
+    return inteiros;
 }
 
 std::string contagem(std::int64_t n, std::string_view singular, std::string_view plural)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,10 +9,15 @@ namespace servidor {
 
 inline constexpr std::string_view crlf = "\r\n";
 
-// Brazilian forms: "1.234", "R$ 1.234,50", "45,3".
+// Brazilian forms: "1.234", "R$ 1.234,50".
 std::string milhares(std::int64_t n);
 std::string reais(std::int64_t centavos);
-std::string decimos(int decimosDeUnidade);
+
+// Shares stored in tenths as whole percentages that add up to 100, as the
+// client's narrow labels need them: the points that rounding down leaves
+// over go to the largest remainders (the first column on a tie). Tenths
+// that do not add up to 1000 are taken in proportion; all zero gives zeros.
+std::array<int, 3> percentuaisInteiros(std::array<int, 3> decimos);
 
 // "1 duplo", "0 duplos", "3 duplos".
 std::string contagem(std::int64_t n, std::string_view singular, std::string_view plural);

@@ -25,8 +25,9 @@ std::string respostaConcurso(const Acervo& a)
         const Jogo& jogo = a.jogos[j];
         if (j > 0)
             texto += crlf;
-        texto += linha(jogo.time1) + linha(decimos(jogo.pct1)) + linha(decimos(jogo.pctX))
-            + linha(jogo.time2) + linha(decimos(jogo.pct2));
+        const auto [p1, pX, p2] = percentuaisInteiros({jogo.pct1, jogo.pctX, jogo.pct2});
+        texto += linha(jogo.time1) + linha(std::to_string(p1)) + linha(std::to_string(pX)) + linha(jogo.time2)
+            + linha(std::to_string(p2));
     }
     return texto;
 }

@@ -12,7 +12,8 @@ namespace servidor {
 
 inline constexpr std::string_view semResultados = "sem resultados";
 
-// 14 blocks of five lines (team, % 1, % X, team, % 2), a blank line between blocks.
+// 14 blocks of five lines (team, % 1, % X, team, % 2), a blank line between
+// blocks; the shares as whole percentages that add up to 100.
 std::string respostaConcurso(const Acervo& acervo);
 
 // What the player would buy, then ";" and the shop's code (read back from

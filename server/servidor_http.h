@@ -6,11 +6,9 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace servidor {
+
+class Escuta;
 
 // cpp-httplib around atender(): every GET goes to it with the raw target.
 class ServidorHttp final {
@@ -28,7 +26,7 @@ public:
 
 private:
     const Acervo& acervo_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<Escuta> http_;
 };
 
 }  // namespace servidor

@@ -1,6 +1,8 @@
-// The pool search over a million pools: the in-memory mask scan beside the
+// The pool search over a million pools: the scan of the slices beside the
 // same search as one SQLite query (in-memory database, the masks as integer
-// columns under bitwise conditions). Prints the ratio at the end.
+// columns under bitwise conditions), in the same run. Each search reports
+// its time per pool (por_bolao) and how many times faster than SQLite it is
+// (x_sqlite); the medians over the repetitions close the output.
 
 #include "server/aleatorio.h"
 #include "server/busca.h"
@@ -11,10 +13,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace servidor;
 
@@ -62,6 +67,7 @@ const Dados& dados()
         exigir(sqlite3_exec(x->db, "BEGIN", nullptr, nullptr, nullptr), x->db);
         sqlite3_stmt* ins = nullptr;
         exigir(sqlite3_prepare_v2(x->db, "INSERT INTO b (id, m, preco) VALUES (?1, ?2, ?3)", -1, &ins, nullptr), x->db);
+        x->acervo.lotericas.push_back({"210000", "Lotérica", "", "Recife", "PE", ""});
         for (std::uint32_t i = 0; i < quantidade; ++i) {
             const Mascara m = sortearColunas(sorte, jogos);
             const std::int64_t preco = 500 + 50 * std::int64_t(sorte.abaixoDe(2000));
@@ -75,6 +81,7 @@ const Dados& dados()
         }
         sqlite3_finalize(ins);
         exigir(sqlite3_exec(x->db, "COMMIT", nullptr, nullptr, nullptr), x->db);
+        indexarBoloes(x->acervo);
         return x;
     }();
     return *d;
@@ -85,34 +92,12 @@ Filtro filtroDe(const Caso& c)
     return montarFiltro(std::get<Palpite>(lerPalpite(c.mat)), c.tp, c.ap);
 }
 
-void porBolao(benchmark::State& estado, std::size_t achados)
+double mediana(std::vector<double> v)
 {
-    estado.counters["por_bolao"] = benchmark::Counter(
-        double(quantidade), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    estado.counters["achados"] = double(achados);  // before the cap of maximoLinhas
-}
-
-void memoria(benchmark::State& estado, const Caso& caso)
-{
-    const Acervo& a = dados().acervo;
-    const Filtro f = filtroDe(caso);
-    for (auto _ : estado) {
-        const auto achados = buscarBoloes(a, f);
-        benchmark::DoNotOptimize(achados.data());
-    }
-    porBolao(estado, filtrar(a.mascaras, f).size());
-}
-
-// The scan alone, without ordering and cutting the list.
-void varredura(benchmark::State& estado, const Caso& caso)
-{
-    const Acervo& a = dados().acervo;
-    const Filtro f = filtroDe(caso);
-    for (auto _ : estado) {
-        const auto achados = filtrar(a.mascaras, f);
-        benchmark::DoNotOptimize(achados.data());
-    }
-    porBolao(estado, filtrar(a.mascaras, f).size());
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // The misses of a tolerated set, counted per row as the scan does it with
@@ -126,83 +111,203 @@ std::string errosSql(int parametro)
     return t + ")";
 }
 
-void sqlite(benchmark::State& estado, const Caso& caso)
-{
-    const Dados& d = dados();
-    const Filtro f = filtroDe(caso);
-    const std::string sql = "SELECT id, t + a AS erros FROM (SELECT id, preco, " + errosSql(3) + " AS t, "
-        + errosSql(4) + " AS a FROM b WHERE (m & ?1) = ?2) WHERE t <= ?5 AND a <= ?6 "
-        + "ORDER BY erros, preco, id LIMIT " + std::to_string(maximoLinhas);
-    sqlite3_stmt* st = nullptr;
-    exigir(sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr), d.db);
-    sqlite3_bind_int64(st, 1, std::int64_t(f.relevantes));
-    sqlite3_bind_int64(st, 2, std::int64_t(f.exigidos));
-    // The table holds plain masks: the triple rows as their three column bits.
-    Mascara linhasTriplas = 0;
-    for (int j = 0; j < jogosPorConcurso; ++j)
-        if (f.triplos >> (inicioDosTriplos + j) & 1)
-            linhasTriplas |= noJogo(todasColunas, j);
-    sqlite3_bind_int64(st, 3, std::int64_t(linhasTriplas));
-    sqlite3_bind_int64(st, 4, std::int64_t(f.amarelos));
-    sqlite3_bind_int(st, 5, f.toleranciaTriplos);
-    sqlite3_bind_int(st, 6, f.toleranciaAmarelos);
-    for (auto _ : estado) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-        sqlite3_reset(st);
+// The whole search, order and cap included, as one query.
+class ConsultaSqlite final {
+public:
+    explicit ConsultaSqlite(const Caso& caso) : db_(dados().db)
+    {
+        const Filtro f = filtroDe(caso);
+        const std::string sql = "SELECT id, t + a AS erros FROM (SELECT id, preco, " + errosSql(3) + " AS t, "
+            + errosSql(4) + " AS a FROM b WHERE (m & ?1) = ?2) WHERE t <= ?5 AND a <= ?6 "
+            + "ORDER BY erros, preco, id LIMIT " + std::to_string(maximoLinhas);
+        exigir(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st_, nullptr), db_);
+        sqlite3_bind_int64(st_, 1, std::int64_t(f.relevantes));
+        sqlite3_bind_int64(st_, 2, std::int64_t(f.exigidos));
+        // The table holds plain masks: the triple rows as their three column bits.
+        Mascara linhasTriplas = 0;
+        for (int j = 0; j < jogosPorConcurso; ++j)
+            if (f.triplos >> (inicioDosTriplos + j) & 1)
+                linhasTriplas |= noJogo(todasColunas, j);
+        sqlite3_bind_int64(st_, 3, std::int64_t(linhasTriplas));
+        sqlite3_bind_int64(st_, 4, std::int64_t(f.amarelos));
+        sqlite3_bind_int(st_, 5, f.toleranciaTriplos);
+        sqlite3_bind_int(st_, 6, f.toleranciaAmarelos);
     }
-    sqlite3_finalize(st);
-    porBolao(estado, filtrar(d.acervo.mascaras, f).size());
+    ~ConsultaSqlite() { sqlite3_finalize(st_); }
+    ConsultaSqlite(const ConsultaSqlite&) = delete;
+    ConsultaSqlite& operator=(const ConsultaSqlite&) = delete;
+
+    void executar()
+    {
+        while (sqlite3_step(st_) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(st_, 0));
+        sqlite3_reset(st_);
+    }
+
+    std::vector<std::int64_t> ids()
+    {
+        std::vector<std::int64_t> v;
+        while (sqlite3_step(st_) == SQLITE_ROW)
+            v.push_back(sqlite3_column_int64(st_, 0));
+        sqlite3_reset(st_);
+        return v;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Seconds per SQLite query, by case: every iteration of the sqlite/ runs.
+std::map<std::string, std::vector<double>>& temposSqlite()
+{
+    static std::map<std::string, std::vector<double>> t;
+    return t;
 }
 
-// The console report, keeping each run's time per iteration for the ratio.
+double segundosSqlite(const Caso& caso)
+{
+    std::vector<double>& t = temposSqlite()[caso.nome];
+    // Filtered out of this run: measured here, so that the ratio stays side by side.
+    if (t.empty()) {
+        ConsultaSqlite consulta(caso);
+        for (int i = 0; i < 5; ++i) {
+            const auto inicio = std::chrono::steady_clock::now();
+            consulta.executar();
+            t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+        }
+    }
+    return mediana(t);
+}
+
+// Runs the loop and reports the time per pool, the pools found (before the
+// cap of maximoLinhas) and, for the searches in memory, how many times
+// faster than the SQLite query they are.
+template <class Corpo>
+void medir(benchmark::State& estado, const Caso& caso, bool emMemoria, Corpo corpo)
+{
+    std::vector<double> tempos;
+    for (auto _ : estado) {
+        const auto inicio = std::chrono::steady_clock::now();
+        corpo();
+        tempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    }
+    estado.counters["por_bolao"] = benchmark::Counter(
+        double(quantidade), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    estado.counters["achados"] = double(filtrar(dados().acervo.fatias, filtroDe(caso)).size());
+    if (emMemoria) {
+        estado.counters["x_sqlite"] = segundosSqlite(caso) / mediana(tempos);
+    } else {
+        auto& t = temposSqlite()[caso.nome];
+        t.insert(t.end(), tempos.begin(), tempos.end());
+    }
+}
+
+void busca(benchmark::State& estado, const Caso& caso)
+{
+    const Acervo& a = dados().acervo;
+    const Filtro f = filtroDe(caso);
+    medir(estado, caso, true, [&] {
+        const auto achados = buscarBoloes(a, f);
+        benchmark::DoNotOptimize(achados.data());
+    });
+}
+
+// The scan alone, without ordering and cutting the list.
+void varredura(benchmark::State& estado, const Caso& caso)
+{
+    const Acervo& a = dados().acervo;
+    const Filtro f = filtroDe(caso);
+    medir(estado, caso, true, [&] {
+        const auto achados = filtrar(a.fatias, f);
+        benchmark::DoNotOptimize(achados.data());
+    });
+}
+
+void sqlite(benchmark::State& estado, const Caso& caso)
+{
+    ConsultaSqlite consulta(caso);
+    medir(estado, caso, false, [&] { consulta.executar(); });
+}
+
+// The console report, then the medians over the repetitions of each run.
 class Relator final : public benchmark::ConsoleReporter {
 public:
     Relator() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                tempos_[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        for (const Run& r : runs) {
+            // Each repetition, or only the median when the repetitions are not reported.
+            const bool repeticao = r.run_type == Run::RT_Iteration && r.iterations > 0;
+            if (!repeticao && !(r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+                continue;
+            Medidas& m = medidas_[r.run_name.function_name];
+            const double segundos = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            m.nsPorBolao.push_back(segundos * 1e9 / quantidade);
+            if (const auto x = r.counters.find("x_sqlite"); x != r.counters.end())
+                m.vezes.push_back(x->second.value);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void imprimirRazoes() const
+    void imprimirMedianas() const
     {
-        for (const Caso& c : casos) {
-            const auto m = tempos_.find(std::string("memoria/") + c.nome);
-            const auto s = tempos_.find(std::string("sqlite/") + c.nome + "/iterations:5");
-            if (m == tempos_.end() || s == tempos_.end())
-                continue;
-            std::printf("%s: %.2f ns por bolão em memória, %.1f ns no SQLite; SQLite/memória = %.0fx\n", c.nome,
-                        m->second * 1e9 / quantidade, s->second * 1e9 / quantidade, s->second / m->second);
+        std::printf("\nmedianas (ns por bolão; vezes mais rápido que a mesma busca no SQLite):\n");
+        for (const auto& [nome, m] : medidas_) {
+            std::printf("  %-26s %8.3f ns/bolão", nome.c_str(), mediana(m.nsPorBolao));
+            if (!m.vezes.empty())
+                std::printf("  %6.0fx o SQLite", mediana(m.vezes));
+            std::printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> tempos_;
+    struct Medidas final {
+        std::vector<double> nsPorBolao;
+        std::vector<double> vezes;
+    };
+    std::map<std::string, Medidas> medidas_;
 };
+
+// Both sides must give the same answer, or the comparison means nothing.
+bool mesmasRespostas()
+{
+    for (const Caso& c : casos) {
+        std::vector<std::int64_t> memoria;
+        for (const Achado& a : buscarBoloes(dados().acervo, filtroDe(c)))
+            memoria.push_back(dados().acervo.boloes[a.bolao].id);
+        if (memoria != ConsultaSqlite(c).ids()) {
+            std::fprintf(stderr, "%s: a busca em memória e o SQLite não dão os mesmos bolões\n", c.nome);
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (const Caso& c : casos) {
-        benchmark::RegisterBenchmark((std::string("memoria/") + c.nome).c_str(), memoria, c)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("varredura/") + c.nome).c_str(), varredura, c)
-            ->Unit(benchmark::kMillisecond);
+    if (!mesmasRespostas())
+        return 1;
+    // SQLite first: the searches in memory compare themselves with its times.
+    for (const Caso& c : casos)
         benchmark::RegisterBenchmark((std::string("sqlite/") + c.nome).c_str(), sqlite, c)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    for (const Caso& c : casos) {
+        benchmark::RegisterBenchmark((std::string("busca/") + c.nome).c_str(), busca, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("varredura/") + c.nome).c_str(), varredura, c)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
-    relator.imprimirRazoes();
+    relator.imprimirMedianas();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "tests/server/apoio.h"
 
 #include "server/carregar_acervo.h"
+#include "server/demo.h"
 #include "server/esquema.h"
 #include "server/mascara.h"
 
@@ -9,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 namespace teste {
@@ -116,59 +119,113 @@ ServidorDeTeste::~ServidorDeTeste()
 
 RespostaBruta ServidorDeTeste::pedir(std::string_view alvo, std::string_view metodo) const
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    Conexao c(porta_);
+    c.enviar(std::string(metodo) + " " + std::string(alvo)
+             + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    auto r = c.receber();
+    if (!r)
+        throw std::runtime_error("conexão encerrada sem resposta");
+    return *r;
+}
+
+Conexao::Conexao(int porta) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+{
     sockaddr_in endereco{};
     endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(std::uint16_t(porta_));
+    endereco.sin_port = htons(std::uint16_t(porta));
     endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+        if (fd_ >= 0)
+            ::close(fd_);
         throw std::runtime_error("sem conexão");
     }
-    const std::string pedido = std::string(metodo) + " " + std::string(alvo)
-        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    for (std::size_t enviado = 0; enviado < pedido.size();) {
-        const auto n = ::send(fd, pedido.data() + enviado, pedido.size() - enviado, MSG_NOSIGNAL);
+    // Long enough for a loaded machine; a server that hangs still fails the test.
+    const timeval espera{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+}
+
+Conexao::~Conexao()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool Conexao::enviar(std::string_view bytes)
+{
+    for (std::size_t enviado = 0; enviado < bytes.size();) {
+        const auto n = ::send(fd_, bytes.data() + enviado, bytes.size() - enviado, MSG_NOSIGNAL);
         if (n <= 0)
-            break;
+            return false;
         enviado += std::size_t(n);
     }
-    // Read up to the end of the body that Content-Length announces: after a
-    // refused request line cpp-httplib keeps the connection open a while.
-    std::string bruto;
-    std::array<char, 65536> bloco{};
-    std::size_t fimCabecalho = std::string::npos;
-    std::size_t tamanho = std::string::npos;
-    while (fimCabecalho == std::string::npos || bruto.size() < fimCabecalho + 4 + tamanho) {
-        const auto n = ::recv(fd, bloco.data(), bloco.size(), 0);
-        if (n <= 0)
-            break;
-        bruto.append(bloco.data(), std::size_t(n));
-        if (fimCabecalho == std::string::npos && (fimCabecalho = bruto.find("\r\n\r\n")) != std::string::npos) {
-            const auto cl = bruto.find("Content-Length: ");
-            tamanho = cl < fimCabecalho ? std::stoul(bruto.substr(cl + 16)) : 0;
-        }
-    }
-    ::close(fd);
+    return true;
+}
 
+void Conexao::terminarEnvio()
+{
+    ::shutdown(fd_, SHUT_WR);
+}
+
+void Conexao::abortar()
+{
+    const linger agora{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &agora, sizeof agora);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+int Conexao::lerMais()
+{
+    std::array<char, 65536> bloco{};
+    const auto n = ::recv(fd_, bloco.data(), bloco.size(), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        throw std::runtime_error("o servidor não respondeu nem encerrou a conexão");
+    if (n <= 0)
+        return n == 0 ? 0 : -1;
+    lidos_.append(bloco.data(), std::size_t(n));
+    return int(n);
+}
+
+std::optional<RespostaBruta> Conexao::receber()
+{
+    std::size_t fimCabecalho;
+    while ((fimCabecalho = lidos_.find("\r\n\r\n")) == std::string::npos)
+        if (lerMais() <= 0) {
+            if (lidos_.empty())
+                return std::nullopt;
+            throw std::runtime_error("resposta cortada no cabeçalho: " + lidos_);
+        }
+    if (!lidos_.starts_with("HTTP/1.1 ") || fimCabecalho < 12)
+        throw std::runtime_error("resposta sem linha de status: " + lidos_.substr(0, fimCabecalho));
     RespostaBruta r;
-    if (bruto.size() < 12 || fimCabecalho == std::string::npos)
-        throw std::runtime_error("resposta sem cabeçalho: " + bruto);
-    r.status = std::stoi(bruto.substr(9, 3));
-    std::size_t i = bruto.find("\r\n") + 2;
-    while (i < fimCabecalho) {
-        const auto fim = bruto.find("\r\n", i);
-        const std::string linha = bruto.substr(i, fim - i);
+    r.status = std::stoi(lidos_.substr(9, 3));
+    for (std::size_t i = lidos_.find("\r\n") + 2; i < fimCabecalho;) {
+        const auto fim = lidos_.find("\r\n", i);
+        const std::string linha = lidos_.substr(i, fim - i);
         const auto doisPontos = linha.find(':');
+        if (doisPontos == std::string::npos)
+            throw std::runtime_error("cabeçalho sem dois pontos: " + linha);
         std::string nome = linha.substr(0, doisPontos);
         for (char& c : nome)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        r.cabecalhos[nome] = linha.substr(linha.find_first_not_of(' ', doisPontos + 1));
+        r.cabecalhos[nome] = linha.substr(std::min(linha.size(), linha.find_first_not_of(' ', doisPontos + 1)));
         i = fim + 2;
     }
-    r.corpo = bruto.substr(fimCabecalho + 4);
+    const auto tamanho = r.cabecalhos.find("content-length");
+    if (tamanho == r.cabecalhos.end())
+        throw std::runtime_error("resposta sem Content-Length");
+    const std::size_t fim = fimCabecalho + 4 + std::stoul(tamanho->second);
+    while (lidos_.size() < fim)
+        if (lerMais() <= 0)
+            throw std::runtime_error("resposta cortada no corpo");
+    r.corpo = lidos_.substr(fimCabecalho + 4, fim - fimCabecalho - 4);
+    lidos_.erase(0, fim);
     return r;
+}
+
+bool Conexao::encerradaPeloServidor()
+{
+    return lidos_.empty() && lerMais() <= 0;
 }
 
 std::string codificar(std::string_view texto)
@@ -185,6 +242,18 @@ std::string codificar(std::string_view texto)
             t += {'%', hexa[b >> 4], hexa[b & 15]};
     }
     return t;
+}
+
+std::string pedidoGet(std::string_view alvo)
+{
+    return "GET " + std::string(alvo) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: quinvara\r\n\r\n";
+}
+
+Acervo acervoDemoPequeno()
+{
+    Banco banco(":memory:", Banco::Modo::criar);
+    gerarDemo(banco, TamanhoDemo{40, 3000, 2, 300});
+    return carregarAcervo(banco);
 }
 
 }  // namespace teste

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,6 +49,31 @@ struct RespostaBruta final {
     std::string corpo;
 };
 
+// One client connection to 127.0.0.1, written and read byte for byte.
+class Conexao final {
+public:
+    explicit Conexao(int porta);  // throws when there is no connection
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    bool enviar(std::string_view bytes);  // false once the server has gone
+    void terminarEnvio();                 // the server reads the end after what was sent
+    void abortar();                       // closed at once with a reset, nothing more read
+    // The next answer, up to the end of the body that Content-Length
+    // announces; nothing when the server ends the connection first. Throws
+    // when neither happens within the wait, or the answer is not HTTP.
+    std::optional<RespostaBruta> receber();
+    // True when the server has ended the connection and sent nothing more.
+    bool encerradaPeloServidor();
+
+private:
+    int lerMais();  // bytes read, 0 at the end, -1 on a reset
+
+    int fd_ = -1;
+    std::string lidos_;  // received and not yet taken as an answer
+};
+
 // The real HTTP layer on 127.0.0.1 and a free port, in a thread of its own.
 class ServidorDeTeste final {
 public:
@@ -57,6 +83,7 @@ public:
     // Sends "<metodo> <alvo> HTTP/1.1" byte for byte, as the client's curl would.
     RespostaBruta pedir(std::string_view alvo, std::string_view metodo = "GET") const;
     const servidor::Acervo& acervo() const { return *acervo_; }
+    int porta() const { return porta_; }
 
 private:
     std::unique_ptr<servidor::Acervo> acervo_;
@@ -67,5 +94,11 @@ private:
 
 // What the client's percent-encoding makes of a text (all but A-Z a-z 0-9 - . _ ~).
 std::string codificar(std::string_view texto);
+
+// A request as curl sends it, keeping the connection open.
+std::string pedidoGet(std::string_view alvo);
+
+// The demo data set, smaller, generated in memory.
+servidor::Acervo acervoDemoPequeno();
 
 }  // namespace teste

@@ -2,6 +2,7 @@
 
 #include "server/aleatorio.h"
 #include "server/busca.h"
+#include "server/fatias.h"
 #include "server/filtro.h"
 #include "server/palpite.h"
 #include "tests/server/apoio.h"
@@ -10,6 +11,7 @@
 
 #include <bit>
 #include <optional>
+#include <vector>
 
 using namespace servidor;
 using teste::colunas;
@@ -24,14 +26,23 @@ Filtro filtroDe(const std::string& texto, int tp, int ap)
     return montarFiltro(ehErro(p) ? Palpite{} : std::get<Palpite>(p), tp, ap);
 }
 
-// Through the scan as well, whose zero-tolerance loop is a path of its own.
+// Through the scan of the slices as well, which judges the rule another way.
 std::optional<int> errosPelaVarredura(const Filtro& f, Mascara m)
 {
     const Mascara uma[] = {comTriplos(m)};
-    const auto achados = filtrar(uma, f);
+    const auto achados = filtrar(Fatias(uma), f);
     if (achados.empty())
         return std::nullopt;
     return achados.front().erros;
+}
+
+// `pares` in rows 0, 2, ... and `impares` in rows 1, 3, ...
+std::string alternadas(std::string_view pares, std::string_view impares)
+{
+    std::string t;
+    for (int j = 0; j < jogosPorConcurso; ++j)
+        t += std::string(j % 2 ? impares : pares) + "CRLF";
+    return t;
 }
 
 struct Caso {
@@ -79,6 +90,22 @@ const Caso casos[] = {
     {"misto triplo e amarelo erram", mat({{0, "1,"}, {1, "XA"}, {2, "1R"}, {3, "1,X,2,"}}), 1, 1,
      colunas({{0, "1"}, {1, "2"}, {2, "2"}, {3, "X"}}), 2},
     {"misto azul obrigatório", mat({{0, "1,"}, {1, "XA"}, {3, "1,X,2,"}}), 5, 5, colunas({{0, "X"}}), std::nullopt},
+    // All 14 rows tolerated, against the largest limits.
+    {"catorze triplos cinco erros", alternadas("1,X,2,", "1,X,2,"), 5, 0,
+     colunas({{0, "1X2"}, {1, "1X2"}, {2, "1X2"}, {3, "1X2"}, {4, "1X2"}, {5, "1X2"}, {6, "1X2"}, {7, "1X2"},
+              {8, "1X2"}}),
+     5},
+    {"catorze triplos nove erros", alternadas("1,X,2,", "1,X,2,"), 5, 0,
+     colunas({{0, "1X2"}, {1, "1X2"}, {2, "1X2"}, {3, "1X2"}, {4, "1X2"}}), std::nullopt},
+    {"catorze amarelos catorze erros", alternadas("XA", "XA"), 0, 5, colunas({}), std::nullopt},
+    {"sete triplos e sete amarelos dentro", alternadas("1,X,2,", "2A"), 4, 5,
+     colunas({{1, "X2"}, {3, "X2"}, {4, "1X2"}, {5, "X2"}, {6, "1X2"}, {7, "X2"}, {8, "1X2"}, {9, "X2"},
+              {10, "1X2"}, {12, "1X2"}}),
+     4},
+    {"sete triplos e sete amarelos fora", alternadas("1,X,2,", "2A"), 4, 5,
+     colunas({{1, "X2"}, {3, "X2"}, {5, "X2"}, {7, "X2"}, {9, "X2"}, {10, "1X2"}, {11, "2"}, {12, "1X2"},
+              {13, "2"}}),
+     std::nullopt},
 };
 
 void PrintTo(const Caso& c, std::ostream* os)
@@ -129,21 +156,37 @@ TEST(Casamento, MascarasConcordamComARegraLinhaALinha)
 {
     Aleatorio sorte(7);
     const char* codigos[] = {"1,", "X,", "2,", "1,X,", "1,2,", "X,2,", "1,X,2,", "1A", "XA",
-                             "2A", "1R", "XR", "2R", "1AXA", "1,2R", "XR2R"};
+                             "2A", "1R", "XR", "2R", "1AXA", "1,2R", "XR2R", "1AX,2A"};
+    // Not a multiple of 64, so that the last word of the slices is not full.
+    constexpr std::size_t boloes = 150;
     int aceitos = 0;
-    for (int rodada = 0; rodada < 2000; ++rodada) {
+    for (int rodada = 0; rodada < 1000; ++rodada) {
         std::string texto;
         for (int j = 0; j < jogosPorConcurso; ++j)
             texto += (sorte.chance(25) ? std::string(codigos[sorte.abaixoDe(std::size(codigos))]) : "") + "CRLF";
         const Palpite p = std::get<Palpite>(lerPalpite(texto));
-        const int tp = sorte.entre(0, 3), ap = sorte.entre(0, 3);
+        const int tp = sorte.entre(0, 5), ap = sorte.entre(0, 5);
         const Filtro f = montarFiltro(p, tp, ap);
-        for (int k = 0; k < 50; ++k) {
+        std::vector<Mascara> mascaras;
+        for (std::size_t k = 0; k < boloes; ++k) {
             Mascara m = 0;
             for (int j = 0; j < jogosPorConcurso; ++j)
                 m |= noJogo(Colunas(sorte.entre(1, 7)), j);
-            const auto esperado = errosDiretos(p, tp, ap, m);
-            ASSERT_EQ(errosPelaVarredura(f, m), esperado) << texto << " tp " << tp << " ap " << ap;
+            mascaras.push_back(comTriplos(m));
+        }
+        std::vector<std::optional<int>> achados(boloes);
+        std::optional<std::uint32_t> anterior;
+        for (const Achado& a : filtrar(Fatias(mascaras), f)) {
+            ASSERT_LT(a.bolao, boloes);
+            ASSERT_TRUE(!anterior || *anterior < a.bolao) << "out of order";
+            anterior = a.bolao;
+            achados[a.bolao] = a.erros;
+        }
+        for (std::size_t k = 0; k < boloes; ++k) {
+            const auto esperado = errosDiretos(p, tp, ap, mascaras[k]);
+            ASSERT_EQ(achados[k], esperado) << texto << " tp " << tp << " ap " << ap << " bolão " << k;
+            const int e = errosDe(f, mascaras[k]);
+            ASSERT_EQ(e == semAcordo ? std::nullopt : std::optional<int>(e), esperado) << texto;
             aceitos += esperado.has_value();
         }
     }

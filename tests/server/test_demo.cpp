@@ -81,7 +81,10 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_GE(lotericas, 200);
     EXPECT_LT(lotericas, 1000);
     EXPECT_GE(um(b, "SELECT count(DISTINCT uf) FROM loterica"), 20);
-    EXPECT_EQ(um(b, "SELECT count(*) FROM jogo WHERE pct1 + pctx + pct2 <> 1000"), 0);
+    // Whole percentages, stored in tenths.
+    EXPECT_EQ(um(b, "SELECT count(*) FROM jogo WHERE pct1 + pctx + pct2 <> 1000 "
+                    "OR pct1 % 10 <> 0 OR pctx % 10 <> 0 OR pct2 % 10 <> 0"),
+              0);
 
     const Acervo a = carregarAcervo(b);
     EXPECT_EQ(a.concurso, numeroConcursoDemo);

@@ -1,9 +1,10 @@
 // The six requests over a real socket, sent the way the client's curl sends them.
 
-#include "server/formato.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -91,11 +92,18 @@ TEST_F(Http, ConcursoEmCatorzeBlocosDeCincoLinhas)
         ASSERT_EQ(linhas.size(), 5u) << k;
         const auto& jogo = servidor_->acervo().jogos[k];
         EXPECT_EQ(linhas[0], jogo.time1);
-        EXPECT_EQ(linhas[1], servidor::decimos(jogo.pct1));
-        EXPECT_EQ(linhas[2], servidor::decimos(jogo.pctX));
         EXPECT_EQ(linhas[3], jogo.time2);
-        EXPECT_EQ(linhas[4], servidor::decimos(jogo.pct2));
-        EXPECT_EQ(linhas[1].find('%'), std::string::npos);
+        // Whole numbers adding up to 100, each within a point of the stored tenths.
+        int soma = 0;
+        for (const auto& [linha, decimos] : {std::pair{linhas[1], jogo.pct1}, std::pair{linhas[2], jogo.pctX},
+                                             std::pair{linhas[4], jogo.pct2}}) {
+            ASSERT_TRUE(!linha.empty() && linha.size() <= 3
+                        && linha.find_first_not_of("0123456789") == std::string::npos)
+                << linha;
+            EXPECT_LT(std::abs(10 * std::stoi(linha) - decimos), 10) << linha;
+            soma += std::stoi(linha);
+        }
+        EXPECT_EQ(soma, 100) << blocos[k];
     }
 }
 

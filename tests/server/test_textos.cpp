@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace servidor;
 
 namespace {
@@ -20,12 +22,38 @@ TEST(Formato, NumerosBrasileiros)
         {0, "R$ 0,00"}, {5, "R$ 0,05"}, {1250, "R$ 12,50"}, {123456789, "R$ 1.234.567,89"}, {-100, "-R$ 1,00"}};
     for (const auto& [c, t] : dinheiro)
         EXPECT_EQ(reais(c), t);
-    EXPECT_EQ(decimos(453), "45,3");
-    EXPECT_EQ(decimos(1000), "100,0");
-    EXPECT_EQ(decimos(7), "0,7");
     EXPECT_EQ(contagem(1, "duplo", "duplos"), "1 duplo");
     EXPECT_EQ(contagem(0, "duplo", "duplos"), "0 duplos");
     EXPECT_EQ(contagem(1500, "cota", "cotas"), "1.500 cotas");
+}
+
+TEST(Formato, PercentuaisInteirosSomamCem)
+{
+    using T = std::array<int, 3>;
+    const std::pair<T, T> casos[] = {
+        {{460, 300, 240}, {46, 30, 24}},  // whole already
+        {{453, 300, 247}, {45, 30, 25}},  // the point left over goes to the larger remainder
+        {{333, 333, 334}, {33, 33, 34}},
+        {{335, 335, 330}, {34, 33, 33}},  // a tie: the first column
+        {{334, 333, 333}, {34, 33, 33}},
+        {{1, 1, 998}, {0, 0, 100}},
+        {{1000, 0, 0}, {100, 0, 0}},
+        {{200, 200, 200}, {34, 33, 33}},  // not adding up to 1000: in proportion
+        {{999, 0, 0}, {100, 0, 0}},
+        {{-5, 500, 500}, {0, 50, 50}},
+        {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& [decimos, inteiros] : casos)
+        EXPECT_EQ(percentuaisInteiros(decimos), inteiros) << testing::PrintToString(decimos);
+    // Any split of 1000 tenths: the sum stays 100 and no column moves by a whole point.
+    for (int p1 = 0; p1 <= 1000; p1 += 13)
+        for (int pX = 0; p1 + pX <= 1000; pX += 11) {
+            const T decimos{p1, pX, 1000 - p1 - pX};
+            const T r = percentuaisInteiros(decimos);
+            ASSERT_EQ(r[0] + r[1] + r[2], 100) << testing::PrintToString(decimos);
+            for (std::size_t i = 0; i < 3; ++i)
+                ASSERT_LT(std::abs(10 * r[i] - decimos[i]), 10) << testing::PrintToString(decimos);
+        }
 }
 
 TEST(Dobrar, SemCaixaNemAcento)
