@@ -150,6 +150,27 @@ clicar() {
   sleep 0.15
 }
 
+# Opens item $2 (1, 2, …) of the menu whose title is $1 pixels from the
+# window's left edge, and waits for a window captioned exactly "Quinvara";
+# prints its id. Tries again when a loaded machine opened the menu too late
+# for the keys.
+abrir_pelo_menu() {
+  local x=$1 item=$2 id
+  for _ in 1 2 3; do
+    xdotool mousemove $((JX + x)) $((JY + MENU / 2)) click 1
+    sleep 0.5
+    for _ in $(seq "$item"); do xdotool key Down; done
+    xdotool key Return
+    for _ in $(seq 100); do
+      id=$(xdotool search --onlyvisible --name '^Quinvara$' 2>/dev/null | tail -n1 || true)
+      if [ -n "$id" ]; then echo "$id"; return 0; fi
+      sleep 0.05
+    done
+    xdotool key Escape
+  done
+  return 1
+}
+
 # How many visible windows are captioned exactly "Quinvara" (message boxes, Form2, Form5).
 janelas_secundarias() {
   xdotool search --onlyvisible --name '^Quinvara$' 2>/dev/null | wc -l

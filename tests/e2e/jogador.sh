@@ -73,10 +73,7 @@ sleep 0.5
 
 # Both rankings, from the menu bar.
 for item in 1 2; do
-  clicar $((JX + 40)) $((JY + MENU / 2))
-  for _ in $(seq "$item"); do xdotool key Down; done
-  xdotool key Return
-  RANKING=$(esperar_janela '^Quinvara$') || falhar "ranking $item did not open"
+  RANKING=$(abrir_pelo_menu 40 "$item") || falhar "ranking $item did not open"
   sleep 0.3
   captura "5-ranking$item"
   tecla "$RANKING" Escape

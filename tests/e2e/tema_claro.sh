@@ -24,9 +24,7 @@ escuro=$(import -window root -crop "20x20+$x+$y" -depth 8 -colorspace gray -form
 [ "$escuro" = "0" ] || falhar "row numbers are not drawn in black"
 
 # configurações -> cores
-clicar $((JX + 160)) $((JY + MENU / 2))
-xdotool key Down Return
-EDITOR=$(esperar_janela '^Quinvara$') || falhar "the colour editor did not open"
+EDITOR=$(abrir_pelo_menu 160 1) || falhar "the colour editor did not open"
 sleep 0.3
 captura 2-editor
 eval "$(xdotool getwindowgeometry --shell "$EDITOR")"
