@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fuzz/exigir.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,15 +11,6 @@
 #include <cstring>
 
 namespace fuzz {
-
-// A broken invariant: name it and abort, so libFuzzer keeps the input.
-inline void exigir(bool ok, const char* invariante)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", invariante);
-    std::abort();
-}
 
 inline QByteArray bytesDe(const std::uint8_t* dados, std::size_t tamanho)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fuzz/exigir.h"
 #include "server/palpite.h"
 
 #include <cstdio>
@@ -8,15 +9,6 @@
 #include <string_view>
 
 namespace fuzz {
-
-// A broken invariant: name it and abort, so libFuzzer keeps the input.
-inline void exigir(bool ok, const char* invariante)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", invariante);
-    std::abort();
-}
 
 // A reason the player may be shown: one line, and no ";" that would make it a result line.
 inline bool motivoDeUmaLinha(std::string_view motivo)
