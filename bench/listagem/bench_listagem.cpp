@@ -9,6 +9,8 @@
 #include "common/lista_texto.h"
 #include "search/listagem.h"
 
+#include "bench/comum/medidas.h"
+
 #include <QApplication>
 #include <QListView>
 #include <QStringListModel>
@@ -71,13 +73,6 @@ double bytesPorLinha(const Lado& lado, int linhas)
     lado.listar();
     QApplication::processEvents();
     return double(heapEmUso() - antes) / linhas;
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -145,8 +140,8 @@ int main(int argc, char** argv)
     const double memReferencia = bytesPorLinha(referencia, linhas);
     const double utf16 = double(texto.size() - 2 * qsizetype(linhas)) * 2 / linhas;
 
-    const double mNossa = mediana(tempoNossa);
-    const double mReferencia = mediana(tempoReferencia);
+    const double mNossa = bench::mediana(tempoNossa);
+    const double mReferencia = bench::mediana(tempoReferencia);
     std::printf("listing %d lines of %.0f characters, %d rounds in alternating order\n", linhas, utf16 / 2, rodadas);
     std::printf("  ListaTexto + listarResultados   median %8.1f ms   %6.1f bytes/line\n", mNossa, memNossa);
     std::printf("  split + QStringListModel        median %8.1f ms   %6.1f bytes/line\n", mReferencia, memReferencia);

@@ -5,6 +5,8 @@
 // of the child) are what count.
 //
 //   bench_partida [rodadas]     under Xvfb (DISPLAY set) or QT_QPA_PLATFORM=offscreen
+#include "bench/comum/medidas.h"
+
 #include <httplib.h>
 
 #include <fcntl.h>
@@ -60,23 +62,6 @@ Medida rodar(const std::vector<std::string>& argumentos)
     return m;
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string concurso()
-{
-    std::string texto;
-    for (int k = 1; k <= 14; ++k) {
-        const std::string n = std::to_string(k);
-        texto += "Time " + n + " A\r\n4" + n + "\r\n3" + n + "\r\nTime " + n + " B\r\n2" + n + "\r\n\r\n";
-    }
-    return texto;
-}
-
 std::string pastaTemporaria(const char* nome)
 {
     std::string modelo = std::string("/tmp/") + nome + "-XXXXXX";
@@ -91,7 +76,7 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    const std::string resposta = concurso();
+    const std::string resposta = bench::concurso();
     std::atomic<int> pedidos{0};
     httplib::Server servidor;
     servidor.Get(R"(/menupc.*)", [&](const httplib::Request&, httplib::Response& r) {
@@ -150,14 +135,14 @@ int main(int argc, char** argv)
     std::printf("start-up to the first expose, %d rounds in alternating order, platform %s\n", rodadas,
                 plataforma ? plataforma : "xcb (DISPLAY)");
     std::printf("  Quinvara (Form1, carregar, 14-block contest)  median %7.1f ms  peak RSS %7.0f KiB\n",
-                mediana(tNosso), mediana(mNosso));
+                bench::mediana(tNosso), bench::mediana(mNosso));
     std::printf("  empty QMainWindow                             median %7.1f ms  peak RSS %7.0f KiB\n",
-                mediana(tVazio), mediana(mVazio));
+                bench::mediana(tVazio), bench::mediana(mVazio));
     std::printf("  QMainWindow with one label (fonts set up)     median %7.1f ms  peak RSS %7.0f KiB\n",
-                mediana(tTexto), mediana(mTexto));
+                bench::mediana(tTexto), bench::mediana(mTexto));
     std::printf("time ratio   %.3f  (target <= 1.15)   against the window with a label %.3f\n",
-                mediana(tNosso) / mediana(tVazio), mediana(tNosso) / mediana(tTexto));
+                bench::mediana(tNosso) / bench::mediana(tVazio), bench::mediana(tNosso) / bench::mediana(tTexto));
     std::printf("memory ratio %.3f  (target <= 1.20)   against the window with a label %.3f\n",
-                mediana(mNosso) / mediana(mVazio), mediana(mNosso) / mediana(mTexto));
+                bench::mediana(mNosso) / bench::mediana(mVazio), bench::mediana(mNosso) / bench::mediana(mTexto));
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "server/filtro.h"
 #include "server/palpite.h"
 
+#include "bench/comum/medidas.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -92,14 +94,6 @@ Filtro filtroDe(const Caso& c)
     return montarFiltro(std::get<Palpite>(lerPalpite(c.mat)), c.tp, c.ap);
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return 0;
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The misses of a tolerated set, counted per row as the scan does it with
 // a population count, which SQLite lacks.
 std::string errosSql(int parametro)
@@ -177,7 +171,7 @@ double segundosSqlite(const Caso& caso)
             t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
         }
     }
-    return mediana(t);
+    return bench::mediana(t);
 }
 
 // Runs the loop and reports the time per pool, the pools found (before the
@@ -196,7 +190,7 @@ void medir(benchmark::State& estado, const Caso& caso, bool emMemoria, Corpo cor
         double(quantidade), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     estado.counters["achados"] = double(filtrar(dados().acervo.fatias, filtroDe(caso)).size());
     if (emMemoria) {
-        estado.counters["x_sqlite"] = segundosSqlite(caso) / mediana(tempos);
+        estado.counters["x_sqlite"] = segundosSqlite(caso) / bench::mediana(tempos);
     } else {
         auto& t = temposSqlite()[caso.nome];
         t.insert(t.end(), tempos.begin(), tempos.end());
@@ -255,9 +249,9 @@ public:
     {
         std::printf("\nmedianas (ns por bolão; vezes mais rápido que a mesma busca no SQLite):\n");
         for (const auto& [nome, m] : medidas_) {
-            std::printf("  %-26s %8.3f ns/bolão", nome.c_str(), mediana(m.nsPorBolao));
+            std::printf("  %-26s %8.3f ns/bolão", nome.c_str(), bench::mediana(m.nsPorBolao));
             if (!m.vezes.empty())
-                std::printf("  %6.0fx o SQLite", mediana(m.vezes));
+                std::printf("  %6.0fx o SQLite", bench::mediana(m.vezes));
             std::printf("\n");
         }
     }

@@ -7,6 +7,8 @@
 #include "net/enviar_requisicao.h"
 #include "net/pedidos.h"
 
+#include "bench/comum/medidas.h"
+
 #include <curl/curl.h>
 #include <httplib.h>
 
@@ -27,16 +29,6 @@ public:
     bool perguntar(const QString&) override { return true; }
     int falhas = 0;
 };
-
-std::string concurso()
-{
-    std::string texto;
-    for (int k = 1; k <= 14; ++k) {
-        const std::string n = std::to_string(k);
-        texto += "Time " + n + " A\r\n4" + n + "\r\n3" + n + "\r\nTime " + n + " B\r\n2" + n + "\r\n\r\n";
-    }
-    return texto;
-}
 
 std::size_t guardar(char* dados, std::size_t tamanho, std::size_t quantos, void* alvo)
 {
@@ -65,19 +57,12 @@ double medirUs(F&& f)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int rodadas = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const std::string resposta = concurso();
+    const std::string resposta = bench::concurso();
 
     httplib::Server servidor;
     servidor.Get(R"(/.*)", [&resposta](const httplib::Request&, httplib::Response& r) {
@@ -116,8 +101,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a request failed (%d messages)\n", mensageiro.falhas);
         return 1;
     }
-    const double mNosso = mediana(nosso);
-    const double mNu = mediana(nu);
+    const double mNosso = bench::mediana(nosso);
+    const double mNu = bench::mediana(nu);
     std::printf("contest request to loopback, %d rounds in alternating order, %zu-byte answer\n", rodadas,
                 resposta.size());
     std::printf("  TransporteCurl::enviarRequisicao  median %8.1f us\n", mNosso);
