@@ -1,6 +1,7 @@
 #include "common/lista_texto.h"
 
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QMouseEvent>
 
 QModelIndex ModeloLinhas::index(int linha, int coluna, const QModelIndex& pai) const
@@ -19,8 +20,11 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
 {
     if (!indice.isValid() || indice.row() >= linhas_.size())
         return {};
-    if (papel == Qt::DisplayRole || papel == Qt::ToolTipRole)
+    if (papel == Qt::DisplayRole)
         return linhas_.at(indice.row());
+    // A tool tip would take a line that looks like markup as markup.
+    if (papel == Qt::ToolTipRole)
+        return Qt::convertFromPlainText(linhas_.at(indice.row()), Qt::WhiteSpacePre);
     return {};
 }
 
