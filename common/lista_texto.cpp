@@ -1,8 +1,9 @@
 #include "common/lista_texto.h"
 
 #include <QKeyEvent>
-#include <QTextDocument>
 #include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
 
 QModelIndex ModeloLinhas::index(int linha, int coluna, const QModelIndex& pai) const
 {
@@ -22,9 +23,9 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
         return {};
     if (papel == Qt::DisplayRole)
         return linhas_.at(indice.row());
-    // A tool tip would take a line that looks like markup as markup.
+    // A tool tip would take a line that looks like markup as markup, and break it.
     if (papel == Qt::ToolTipRole)
-        return Qt::convertFromPlainText(linhas_.at(indice.row()), Qt::WhiteSpacePre);
+        return QString(u"<p style='white-space:pre'>"_s + linhas_.at(indice.row()).toHtmlEscaped() + u"</p>"_s);
     return {};
 }
 
