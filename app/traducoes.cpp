@@ -6,11 +6,13 @@
 
 using namespace Qt::StringLiterals;
 
-void instalarTraducoesQt()
+QTranslator* instalarTraducoesQt()
 {
     auto* traducao = new QTranslator(QCoreApplication::instance());
     // By name, not by the system's locale: the program speaks Portuguese.
-    if (!traducao->load(u"qtbase_pt_BR"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        || !QCoreApplication::installTranslator(traducao))
-        delete traducao;
+    if (traducao->load(u"qtbase_pt_BR"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(traducao))
+        return traducao;
+    delete traducao;
+    return nullptr;
 }
