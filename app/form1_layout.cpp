@@ -7,12 +7,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QEvent>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
