@@ -23,7 +23,12 @@ captura 1-primeira
 
 # The first layout, before any resize: the rows stand H x 27/11850 apart, H the outer height.
 esperados=$(topos_esperados)
-vistos=$(topos_das_linhas)
+# A loaded machine paints late: look again for up to 5 s.
+for _ in $(seq 25); do
+  vistos=$(topos_das_linhas)
+  quase_iguais "$esperados" "$vistos" && break
+  sleep 0.2
+done
 echo "row tops: expected $esperados; on screen $vistos"
 quase_iguais "$esperados" "$vistos" || falhar "the first layout does not follow the outer size"
 # The three boxes of row 0 stand at W x 40, 360 and 744 / 17595, W the outer width.
@@ -44,7 +49,11 @@ captura 2-restaurada
 antes="$JX $JY $JW $JH"
 medir_janela "$JANELA"
 [ "$JX $JY $JW $JH" = "$antes" ] || falhar "restoring moved or resized the window ($antes -> $JX $JY $JW $JH)"
-depois=$(topos_das_linhas)
+for _ in $(seq 25); do
+  depois=$(topos_das_linhas)
+  [ "$depois" = "$vistos" ] && break
+  sleep 0.2
+done
 [ "$depois" = "$vistos" ] || falhar "restoring changed the layout: $vistos -> $depois"
 
 # No maximising: neither by the title bar's double click nor by asking the window manager.
@@ -86,7 +95,11 @@ CAIXA=$(esperar_janela '^Quinvara$') || falhar "closing from the title bar asked
 sleep 0.3
 captura 5-pergunta
 geometria "$CAIXA"
-texto=$(ler_texto "$GX" "$GY" "$GW" $((GH / 2)))
+for _ in $(seq 10); do
+  texto=$(ler_texto "$GX" "$GY" "$GW" $((GH / 2)))
+  [[ "$texto" == *"deseja fechar"* ]] && break
+  sleep 0.3
+done
 echo "the question reads '$texto'"
 [[ "$texto" == *"deseja fechar"* ]] || falhar "the question is '$texto', not 'deseja fechar?'"
 tecla "$CAIXA" Escape
