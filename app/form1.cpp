@@ -28,6 +28,7 @@ constexpr Cor preto = 0x00000000;
 QLabel* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
 {
     auto* rotulo = new QLabel(pai);
+    rotulo->setTextFormat(Qt::PlainText);
     rotulo->setAutoFillBackground(false);
     definirCorTexto(rotulo, corBranca);
     if (pontos > 0)
@@ -43,6 +44,11 @@ QComboBox* comboEditavel(QWidget* pai, const QStringList& itens, const QString& 
     combo->addItems(itens);
     combo->setCurrentIndex(-1);
     combo->setEditText(textoInicial);
+    // Only the drop-down list chooses an item: no inline completion, and no
+    // match of the typed text against the items when editing ends.
+    combo->setCompleter(nullptr);
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
     // A text of the player's own leaves no item chosen.
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& texto) {
         if (combo->currentIndex() < 0)

@@ -79,6 +79,8 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
 
 private:
     void montarControles();
@@ -108,4 +110,6 @@ private:
     std::unique_ptr<Pesquisas> pesquisas_;
     QString idInstalacao_;
     int linhasConstruidas_ = 1;
+    QSize externoDoLayout_;         // the outer size the last layout was computed for
+    bool label5Pressionado_ = false;  // a left press on "?" that has not been released yet
 };

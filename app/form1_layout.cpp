@@ -7,9 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
 
@@ -119,6 +121,7 @@ void Form1::layoutCompleto()
     const std::optional<Geometria> g = calcularLayout(medidas());
     if (!g)
         return;
+    externoDoLayout_ = frameGeometry().size();
     aplicarRetangulos(*g);
 }
 
@@ -126,6 +129,26 @@ void Form1::resizeEvent(QResizeEvent* evento)
 {
     QMainWindow::resizeEvent(evento);
     layoutCompleto();
+}
+
+// Under a window manager the frame is known only once the window is mapped,
+// after the first layout; the outer size then changes without a resize.
+void Form1::moveEvent(QMoveEvent* evento)
+{
+    QMainWindow::moveEvent(evento);
+    if (!externoDoLayout_.isEmpty() && frameGeometry().size() != externoDoLayout_)
+        layoutCompleto();
+}
+
+// A window manager may offer to maximise any resizable window; the window
+// cannot be maximised, so it goes back to its normal state.
+void Form1::changeEvent(QEvent* evento)
+{
+    QMainWindow::changeEvent(evento);
+    if (evento->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
 }
 
 // While a row is built: the X box right after the left text, all at the row's top.

@@ -29,6 +29,7 @@ QLabel* copiarRotulo(const QLabel* modelo)
     copia->setAutoFillBackground(modelo->autoFillBackground());
     copia->setFont(modelo->font());
     copia->setAlignment(modelo->alignment());
+    copia->setTextFormat(modelo->textFormat());
     return copia;
 }
 
@@ -75,6 +76,9 @@ void Form1::montarLinha0()
     Picture3[0] = new CaixaCor(area);
     for (QLabel* rotulo : {Label1[0], Label3[0], Label6[0]})
         rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The contest's texts are shown as they come: markup as typed, every space kept.
+    for (QLabel* rotulo : {Label1[0], Label2[0], Label3[0], Label6[0]})
+        rotulo->setTextFormat(Qt::PlainText);
     const QColor padrao = palette().color(QPalette::Button);
     for (CaixaCor* c : {Picture1[0], Picture2[0], Picture3[0]})
         c->definirCor(corRgb(padrao.red(), padrao.green(), padrao.blue()));
@@ -115,12 +119,25 @@ void Form1::ligarLinha(int i)
 
 bool Form1::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == Label5 && evento->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
-        servicos_.mensageiro->informar(textos::mensagemAjuda());
+    // The "?" label's Click: a left press and its release, both over the label.
+    if (objeto == Label5 && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonRelease
+                             || evento->type() == QEvent::MouseButtonDblClick)) {
+        const auto* rato = static_cast<QMouseEvent*>(evento);
+        if (rato->button() != Qt::LeftButton)
+            return false;
+        if (evento->type() != QEvent::MouseButtonRelease) {
+            label5Pressionado_ = true;
+            return true;
+        }
+        const bool clique = label5Pressionado_ && Label5->rect().contains(rato->position().toPoint());
+        label5Pressionado_ = false;
+        if (clique)
+            servicos_.mensageiro->informar(textos::mensagemAjuda());
         return true;
     }
-    if (evento->type() == QEvent::MouseButtonDblClick) {
+    // Only the primary button's double click marks or clears the row.
+    if (evento->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         for (int i = 0; i < linhasConstruidas_; ++i) {
             if (objeto == Label1[i] || objeto == Label2[i]) {
                 duploCliqueNome(tabuleiro_, i, coresMarcas());

@@ -1,5 +1,6 @@
 #include "app/programa.h"
 
+#include "app/traducoes.h"
 #include "common/fontes.h"
 #include "net/instalacao.h"
 #include "net/pedidos.h"
@@ -32,6 +33,7 @@ Servicos ServicosDoPrograma::servicos()
 
 void prepararAplicacao()
 {
+    instalarTraducoesQt();
     registrarSubstitutosDeFonte();
     QApplication::setFont(fonteSans(8));
     QApplication::setWindowIcon(QIcon(u":/quinvara.png"_s));

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+using namespace Qt::StringLiterals;
+
 QModelIndex ModeloLinhas::index(int linha, int coluna, const QModelIndex& pai) const
 {
     // The base class gets there through three virtual calls per row.
@@ -19,8 +21,11 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
 {
     if (!indice.isValid() || indice.row() >= linhas_.size())
         return {};
-    if (papel == Qt::DisplayRole || papel == Qt::ToolTipRole)
+    if (papel == Qt::DisplayRole)
         return linhas_.at(indice.row());
+    // A tool tip would take a line that looks like markup as markup, and break it.
+    if (papel == Qt::ToolTipRole)
+        return QString(u"<p style='white-space:pre'>"_s + linhas_.at(indice.row()).toHtmlEscaped() + u"</p>"_s);
     return {};
 }
 

@@ -25,14 +25,40 @@ Form2::Form2(QWidget* pai) : QDialog(pai)
     // The system's own list colours, not the black of the window.
     List1->setPalette(QApplication::palette(List1));
 
-    // Load: 75 % of the screen, the list at 4 % / 92 % of the outer size.
-    const QScreen* tela = pai && pai->screen() ? pai->screen() : QApplication::primaryScreen();
+    dimensionar();
+}
+
+// Load: the outer size, frame included, at 75 % of the screen; the list at
+// 4 % / 92 % of the outer size as read back.
+void Form2::dimensionar()
+{
+    const QScreen* tela = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                     : QApplication::primaryScreen();
     const double tx = 1440.0 / logicalDpiX();
     const double ty = 1440.0 / logicalDpiY();
     const QRect area = tela->geometry();
     GeometriaForm2 g = tamanhoJanelaForm2(area.width() * tx, area.height() * ty);
-    resize(qRound(g.larguraJanela / tx), qRound(g.alturaJanela / ty));
+    const QSize quadro = frameGeometry().size() - size();
+    resize(qRound(g.larguraJanela / tx) - quadro.width(), qRound(g.alturaJanela / ty) - quadro.height());
     g = posicionarListaForm2(g, frameGeometry().width() * tx, frameGeometry().height() * ty);
     List1->setGeometry(qRound(g.listaEsquerda / tx), qRound(g.listaTopo / ty), qRound(g.listaLargura / tx),
                        qRound(g.listaAltura / ty));
+}
+
+// Where the window manager puts a new window: not centred over the main
+// window, as a dialog would be.
+void Form2::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+}
+
+// A window manager's frame is known only once the window is mapped: the
+// outer size is then made 75 % of the screen again, once.
+void Form2::moveEvent(QMoveEvent* evento)
+{
+    QDialog::moveEvent(evento);
+    if (quadroConhecido_ || frameGeometry().size() == size())
+        return;
+    quadroConhecido_ = true;
+    dimensionar();
 }

@@ -11,4 +11,12 @@ class Form2 final : public QDialog {
 public:
     explicit Form2(QWidget* pai);
     ListaTexto* List1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
+
+private:
+    void dimensionar();
+    bool quadroConhecido_ = false;
 };

@@ -61,6 +61,7 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         });
 
         Label1[i] = new QLabel(legendas[i], this);
+        Label1[i]->setTextFormat(Qt::PlainText);
         colocar(Label1[i], posicaoRotulo[i]);
         Label1[i]->setAutoFillBackground(false);
         definirCorTexto(Label1[i], corBranca);
@@ -77,6 +78,12 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     colocar(Command2, posicaoCommand2);
     Command1 = new QPushButton(u"Salvar"_s, this);
     colocar(Command1, posicaoCommand1);
+    // Only a click saves or restores: a dialog's push buttons would otherwise
+    // take Enter, and "Restaurar Padrão" would overwrite the stored theme.
+    for (QPushButton* botao : {Command1, Command2}) {
+        botao->setAutoDefault(false);
+        botao->setDefault(false);
+    }
 
     connect(Command1, &QPushButton::clicked, this, [this] {
         if (aoSalvar)

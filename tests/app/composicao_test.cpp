@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,9 +170,7 @@ TEST_F(Composicao, HelpAndAboutChangeNothing)
 {
     j().tabuleiro().pintar(0, Coluna::Um, 0x00FF0000);
     j().List1->definirLinhas({u"linha;1"_s});
-    QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(j().Label5, &soltar);
+    QTest::mouseClick(j().Label5, Qt::LeftButton);
     j().mn_sobre->trigger();
     ASSERT_EQ(t.mensageiro.mensagens.size(), 2);
     EXPECT_TRUE(t.mensageiro.mensagens[0].startsWith(u"Jogos marcados em azul:"_s));

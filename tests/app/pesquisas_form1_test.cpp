@@ -199,7 +199,7 @@ TEST_F(PesquisasNaJanela, DetailsWindowComesBackAtItsOwnSizeAfterBeingResized)
     QRect listaAntes, listaDepois;
     quandoModalAbrir([&](QWidget* modal) {
         auto* f = qobject_cast<Form2*>(modal);
-        primeira = f->size();
+        primeira = f->frameGeometry().size();
         listaAntes = f->List1->geometry();
         f->resize(300, 200);
         listaDepois = f->List1->geometry();
@@ -207,11 +207,12 @@ TEST_F(PesquisasNaJanela, DetailsWindowComesBackAtItsOwnSizeAfterBeingResized)
     });
     j.processarClique();
     quandoModalAbrir([&](QWidget* modal) {
-        segunda = modal->size();
+        segunda = modal->frameGeometry().size();
         modal->close();
     });
     j.processarClique();
     const QRect tela = j.screen()->geometry();
+    // The outer size, frame included.
     EXPECT_NEAR(primeira.width(), tela.width() * 0.75, 1);
     EXPECT_NEAR(primeira.height(), tela.height() * 0.75, 1);
     EXPECT_EQ(segunda, primeira);

@@ -2,12 +2,15 @@
 # (so the server can take port 455 without meeting another test's), an X
 # server of the test's own, the program copied into a temporary folder (so
 # its cores.bin lands there) and helpers to find the controls on screen.
+# With E2E_GERENTE=openbox the X server also runs the openbox window manager,
+# so windows get a frame and a title bar as on a player's desktop.
 set -euo pipefail
 
 CLIENTE_ORIGINAL=$1
 SERVIDOR=$2
 CAPTURAS=$3
-NOME_TESTE=$(basename "$0" .sh)
+GERENTE=${E2E_GERENTE:-}
+NOME_TESTE=$(basename "$0" .sh)${GERENTE:+-$GERENTE}
 
 if [ -z "${E2E_NO_NAMESPACE:-}" ]; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -49,8 +52,26 @@ iniciar_x() {
   PIDS+=($!)
   for _ in $(seq 100); do [ -s "$PASTA/tela" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$PASTA/tela")"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
-  falhar "Xvfb did not start"
+  local pronto=
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && { pronto=1; break; }; sleep 0.05; done
+  [ -n "$pronto" ] || falhar "Xvfb did not start"
+  case "$GERENTE" in
+    "") ;;
+    openbox) iniciar_openbox ;;
+    *) falhar "unknown window manager '$GERENTE'" ;;
+  esac
+}
+
+# openbox with its stock settings (a home of its own, so no user's config is read).
+iniciar_openbox() {
+  mkdir -p "$PASTA/casa"
+  HOME="$PASTA/casa" XDG_CONFIG_HOME="$PASTA/casa/.config" openbox --sm-disable >"$PASTA/openbox.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  falhar "openbox did not start"
 }
 
 iniciar_servidor() {
@@ -80,11 +101,33 @@ esperar_janela() {
   return 1
 }
 
-# The main window's geometry, and from it the places of the controls.
+# A window's place on the screen and size, without its frame: GX GY GW GH.
+# (xdotool counts a window manager's frame offset twice; xwininfo does not.)
+geometria() {
+  local info
+  info=$(xwininfo -id "$1")
+  GX=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  GY=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+  GW=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+  GH=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+}
+
+# The frame a window manager put around a window (left right top bottom), 0 0 0 0 without one.
+quadro() {
+  local q
+  q=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= .*' | tr -d '=,' || true)
+  [ -n "$q" ] && echo $q || echo 0 0 0 0
+}
+
+# The main window's geometry, and from it the places of the controls: JX JY
+# the client's corner, JW JH the client's size, EW EH the outer size (frame
+# included) that the layout follows, MENU the menu bar's height.
 medir_janela() {
-  local id=$1
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  JX=$X JY=$Y JW=$WIDTH JH=$HEIGHT
+  local id=$1 l r t b
+  geometria "$id"
+  JX=$GX JY=$GY JW=$GW JH=$GH
+  read -r l r t b < <(quadro "$id")
+  EW=$((JW + l + r)) EH=$((JH + t + b))
   # Client area 741 px high below the menu bar (its initial size).
   MENU=$((JH - 741))
 }
@@ -93,20 +136,20 @@ medir_janela() {
 caixa() {
   local linha=$1 coluna=$2 nl
   case $coluna in 1) nl=40 ;; 2) nl=360 ;; 3) nl=744 ;; esac
-  awk -v w="$JW" -v h="$JH" -v nl="$nl" -v i="$linha" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
+  awk -v w="$EW" -v h="$EH" -v nl="$nl" -v i="$linha" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
     W = w * 15; H = h * 15
     printf "%d %d\n", x0 + W * nl / 17595 + W * 8 / 17595, y0 + m + i * H * 27 / 11850 + 8 }'
 }
 
 # A point given in the factor table's integers (window controls, pixels).
 ponto_janela() {
-  awk -v w="$JW" -v h="$JH" -v nx="$1" -v ny="$2" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
+  awk -v w="$EW" -v h="$EH" -v nx="$1" -v ny="$2" -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
     printf "%d %d\n", x0 + w * 15 * nx / 17595, y0 + m + h * 15 * ny / 11850 }'
 }
 
 # Centre of a control inside a frame: the frame's integers (pixels), then the control's (twips).
 ponto_moldura() {
-  awk -v w="$JW" -v h="$JH" -v fx="$1" -v fy="$2" -v cx="$3" -v cy="$4" -v cw="$5" -v ch="$6" \
+  awk -v w="$EW" -v h="$EH" -v fx="$1" -v fy="$2" -v cx="$3" -v cy="$4" -v cw="$5" -v ch="$6" \
       -v x0="$JX" -v y0="$JY" -v m="$MENU" 'BEGIN {
     W = w * 15; H = h * 15
     printf "%d %d\n", x0 + W * fx / 17595 + W * (cx + cw / 2) / 17595 / 15,
@@ -174,4 +217,39 @@ abrir_pelo_menu() {
 # How many visible windows are captioned exactly "Quinvara" (message boxes, Form2, Form5).
 janelas_secundarias() {
   xdotool search --onlyvisible --name '^Quinvara$' 2>/dev/null | wc -l
+}
+
+# Where runs of one colour (e.g. #FFFFFF) begin along a line of the screen,
+# counted from the line's start: "coluna X Y N" looks down, "linha X Y N" right;
+# runs shorter than the optional sixth argument are left out (text, not boxes).
+inicios_de_cor() {
+  local direcao=$1 x=$2 y=$3 n=$4 cor=$5 minimo=${6:-1} recorte
+  if [ "$direcao" = coluna ]; then recorte="1x$n+$x+$y"; else recorte="${n}x1+$x+$y"; fi
+  import -window root -crop "$recorte" -depth 8 txt:- | awk -v cor="$cor" -v d="$direcao" -v minimo="$minimo" '
+    function fim() { if (inicio >= 0 && v0 - inicio >= minimo) printf "%d ", inicio; inicio = -1 }
+    BEGIN { inicio = -1 }
+    NR > 1 { split($1, p, /[,:]/); v0 = (d == "coluna") ? p[2] : p[1]
+             if (index($0, cor) > 0) { if (inicio < 0) inicio = v0 } else fim() }
+    END { v0++; fim() }'
+  echo
+}
+
+# The tops of the 14 rows' column-1 boxes as drawn, from the client area's top
+# (the first white line inside each box's grey edge).
+topos_das_linhas() {
+  local x y n
+  read -r x y < <(caixa 0 1)
+  n=$(awk -v h="$EH" 'BEGIN { printf "%d", h * 15 * 27 / 11850 * 14 }')
+  inicios_de_cor coluna "$x" $((JY + MENU)) "$n" "#FFFFFF" | awk '{ for (i = 1; i <= NF; i++) printf "%d ", $i - 1; print "" }'
+}
+
+# The same tops as the layout gives them for the outer height: row i at i × H × 27/11850.
+topos_esperados() {
+  awk -v h="$EH" 'BEGIN { a = h * 15 * 27 / 11850; for (i = 0; i < 14; i++) printf "%d ", int(i * a + 0.5); print "" }'
+}
+
+# True when two lists of numbers have the same length and differ by at most 1 at each place.
+quase_iguais() {
+  awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); m = split(b, y, " "); if (n != m || n == 0) exit 1
+    for (i = 1; i <= n; i++) { d = x[i] - y[i]; if (d > 1 || d < -1) exit 1 } }'
 }

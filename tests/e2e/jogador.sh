@@ -61,7 +61,7 @@ captura 3-pesquisa
 [ "$(janelas_secundarias)" -eq 0 ] || falhar "the search showed a message box"
 
 # One click on the first result opens the shop's details.
-ltopo=$(awk -v h="$JH" -v m="$MENU" -v y0="$JY" 'BEGIN { H = h * 15; printf "%d", y0 + m + 14 * H * 27 / 11850 + H * 0.002 + 12 }')
+ltopo=$(awk -v h="$EH" -v m="$MENU" -v y0="$JY" 'BEGIN { H = h * 15; printf "%d", y0 + m + 14 * H * 27 / 11850 + H * 0.002 + 12 }')
 clicar $((JX + 60)) "$ltopo"
 DETALHES=$(esperar_janela '^Quinvara$') || falhar "the shop's details did not open"
 eval "$(xdotool getwindowgeometry --shell "$DETALHES")"

@@ -274,4 +274,49 @@ TEST_F(Editor, MenuMostraModalAteEsconderOuFechar)
     }
 }
 
+// Only a click on a swatch or a button acts: Enter and Return, wherever the
+// focus is, neither restore nor save, and Escape still closes unsaved.
+TEST_F(Editor, EnterNaoApertaNenhumBotao)
+{
+    escreverArquivo(janela.caminho, serializarRegistro({{verde, 1, 2, corEscolhida, corBranca}, 1, 0}));
+    janela.iniciar();
+    const QByteArray arquivoAntes = lerArquivo(janela.caminho);
+    struct Visto {
+        QString foco;
+        bool visivel;
+        Cor amostra;
+    };
+    QList<Visto> vistos;
+    QObject contexto;
+    QTimer::singleShot(0, &contexto, [&] {
+        Form5* f = editor();
+        QApplication::setActiveWindow(f);
+        QWidget* const focos[] = {f, f->Check1, f->Command1, f->Command2};
+        for (QWidget* foco : focos) {
+            for (const auto& [tecla, modificador] :
+                 {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+                foco->setFocus(Qt::TabFocusReason);
+                QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+                QTest::keyClick(alvo, tecla, modificador);
+                vistos.append({QString::fromLatin1(alvo->metaObject()->className()) + u' ' + QString::number(tecla),
+                               f->isVisible(), f->corAmostra(0)});
+            }
+        }
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    janela.controlador->abrirEditor();
+    processarExclusoes();
+
+    ASSERT_FALSE(vistos.isEmpty());
+    for (const Visto& v : vistos) {
+        SCOPED_TRACE(v.foco.toStdString());
+        EXPECT_TRUE(v.visivel);
+        EXPECT_EQ(v.amostra, verde) << "the swatches were restored";
+    }
+    EXPECT_TRUE(janela.mensageiro.mensagens.isEmpty()) << janela.mensageiro.mensagens.join(u',').toStdString();
+    EXPECT_EQ(lerArquivo(janela.caminho), arquivoAntes);
+    EXPECT_TRUE(janela.aplicados.isEmpty());
+    EXPECT_EQ(janela.controlador->editorExistente(), nullptr) << "Escape closes the editor";
+}
+
 }  // namespace
