@@ -93,8 +93,10 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     EXPECT_EQ(texto.size(), 0) << "a cut-off answer must hand on nothing";
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
     ASSERT_GT(pico, 0) << "no peak resident size in /proc/self/status";
-    // The bytes up to the limit, the text is never made; room for curl and the allocator.
-    EXPECT_LT(pico, 2 * c.limite + 64 * mebibyte)
+    // The bytes up to the limit (the text is never made), the old block beside
+    // the new while the buffer grows (an allocator that copies, as under
+    // AddressSanitizer, holds both), and room for the process itself.
+    EXPECT_LT(pico, 3 * c.limite + 64 * mebibyte)
         << "held " << pico / mebibyte << " MiB for a limit of " << c.limite / mebibyte << " MiB";
     if (c.recusadaNaCabeca) {
         EXPECT_LT(*gerados, c.limite) << "the client read the body of an answer whose declared size is past the limit";
