@@ -147,8 +147,10 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opcoes_.conexao.count()));
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(opcoes_.total.count()));
-        // An answer that declares a size past the limit is refused before its body.
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(opcoes_.tamanhoMaximo));
+        // An answer that declares a size past the limit is refused before its
+        // body; an answer to HEAD declares the size of a body it does not send.
+        if (!ehHead)
+            curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(opcoes_.tamanhoMaximo));
         // Straight to the server: the empty text keeps curl from taking a proxy
         // from http_proxy, ALL_PROXY and the like.
         curl_easy_setopt(c, CURLOPT_PROXY, "");

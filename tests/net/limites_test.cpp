@@ -105,6 +105,19 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
 
 INSTANTIATE_TEST_SUITE_P(Casos, TamanhoDaResposta, ::testing::ValuesIn(casosTamanho));
 
+// The Content-Length of an answer to HEAD is that of a body that never comes.
+TEST(TamanhoDaRespostaHead, TamanhoAnunciadoSemCorpoNaoEhFalha)
+{
+    ServidorBruto servidor;
+    ServidorBruto::Resposta cabeca;
+    cabeca.tamanhoAnunciado = gibibyte;
+    servidor.responder(cabeca);
+    MensageiroFalso mensageiro;
+    TransporteCurl transporte(mensageiro, {});
+    EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/x"_s, {}, u"HEAD"_s, {}), QString());
+    EXPECT_TRUE(mensageiro.mensagens.isEmpty());
+}
+
 // The idle limit counts silence; a server that sends 2 KB every 300 ms is never
 // silent for long, and only the limit on the whole request ends it.
 TEST(TempoTotal, ServidorLentoMasConstanteTerminaNoLimiteTotal)
