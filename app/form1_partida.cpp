@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 bool Form1::carregar()
@@ -35,8 +37,16 @@ bool Form1::carregar()
     tema_->completarTema();
     tema_->derivarTextoAutomatico();
     aplicarTemaJanela(controlesTema(), tema_->tema());
-    if (servicos_.instancia && servicos_.instancia->outraEmExecucao()) {
+    const auto situacao = servicos_.instancia ? servicos_.instancia->verificar() : InstanciaUnica::Situacao::Livre;
+    if (situacao == InstanciaUnica::Situacao::OutraEmExecucao) {
         servicos_.encerrar(0);
+        return false;
+    }
+    if (situacao == InstanciaUnica::Situacao::Recusada) {
+        // Nothing is shown yet, and nothing will be: the reason goes to standard error.
+        std::fputs(qPrintable(servicos_.instancia->motivo() + u'\n'), stderr);
+        std::fflush(stderr);
+        servicos_.encerrar(1);
         return false;
     }
     Label11->setText(textos::avisoAtualizacao());

@@ -19,16 +19,23 @@ void iniciarCurlUmaVez()
 
 struct Transferencia {
     QByteArray corpo;
+    qint64 tamanhoMaximo = 0;
     std::chrono::milliseconds ocioso{};
     Cronometro::time_point ultimoByte = Cronometro::now();
     curl_off_t recebido = 0;
     curl_off_t enviado = 0;
 };
 
+// Counted as the bytes arrive: an answer that declares no size is cut off at
+// the limit too. Keeping fewer bytes than offered makes curl abort the transfer.
 size_t guardarCorpo(char* dados, size_t tamanho, size_t quantos, void* alvo)
 {
-    static_cast<Transferencia*>(alvo)->corpo.append(dados, qsizetype(tamanho * quantos));
-    return tamanho * quantos;
+    auto& t = *static_cast<Transferencia*>(alvo);
+    const size_t n = tamanho * quantos;
+    if (qint64(n) > t.tamanhoMaximo - qint64(t.corpo.size()))
+        return 0;
+    t.corpo.append(dados, qsizetype(n));
+    return n;
 }
 
 // curl calls this at least about once a second even when nothing moves, which
@@ -126,6 +133,7 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
     const Lista lista = montarCabecalhos(cabecalhos, !corpoFio.isEmpty());
     Transferencia t;
     t.ocioso = opcoes_.ocioso;
+    t.tamanhoMaximo = opcoes_.tamanhoMaximo;
 
     CURLcode resultado = CURLE_FAILED_INIT;
     if (curl && ehToken(metodo)) {
@@ -138,6 +146,14 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, opcoes_.maxRedirecionamentos);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opcoes_.conexao.count()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(opcoes_.total.count()));
+        // An answer that declares a size past the limit is refused before its
+        // body; an answer to HEAD declares the size of a body it does not send.
+        if (!ehHead)
+            curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(opcoes_.tamanhoMaximo));
+        // Straight to the server: the empty text keeps curl from taking a proxy
+        // from http_proxy, ALL_PROXY and the like.
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
         curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
         if (comCorpo) {

@@ -48,14 +48,32 @@ FalhaArquivo falha(int codigo)
     return {codigo, QString::fromLocal8Bit(std::strerror(codigo))};
 }
 
+// Never through a link: a link named cores.bin, dangling or not, is not the
+// program's file, and following it would read, write or create another.
 int abrir(const QString& caminho, int modo)
 {
     const QByteArray nome = QFile::encodeName(caminho);
     int fd;
     do
-        fd = ::open(nome.constData(), modo | O_CLOEXEC, 0644);
+        fd = ::open(nome.constData(), modo | O_NOFOLLOW | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// For reading and writing; a missing file is created, but only where nothing at
+// all stands at its name, so that a dangling link's target is never made.
+int abrirOuCriar(const QString& caminho)
+{
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        int fd = abrir(caminho, O_RDWR);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = abrir(caminho, O_RDWR | O_CREAT | O_EXCL);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        // Made by someone else in between: open what stands there now.
+    }
+    return -1;
 }
 
 }  // namespace
@@ -87,7 +105,7 @@ QString caminhoCores(const QString& pastaExecutavel)
 
 std::optional<FalhaArquivo> lerArquivoCores(const QString& caminho, RegistroCores& registro)
 {
-    int fd = abrir(caminho, O_RDWR | O_CREAT);
+    int fd = abrirOuCriar(caminho);
     if (fd < 0) {
         const int erro = errno;
         // A theme that can be read but not written still loads; saves will report the failure.
@@ -122,7 +140,7 @@ std::optional<FalhaArquivo> lerArquivoCores(const QString& caminho, RegistroCore
 
 std::optional<FalhaArquivo> gravarArquivoCores(const QString& caminho, const RegistroCores& registro)
 {
-    const int fd = abrir(caminho, O_RDWR | O_CREAT);
+    const int fd = abrirOuCriar(caminho);
     if (fd < 0)
         return falha(errno);
 

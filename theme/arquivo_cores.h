@@ -22,7 +22,9 @@ struct FalhaArquivo {
 QString caminhoCores(const QString& pastaExecutavel);
 
 // Opens for reading and writing, creating an empty file when missing, reads record 1.
-// On failure the record is left as it was and the failure is returned.
+// On failure the record is left as it was and the failure is returned. Neither
+// this nor the write goes through a link named cores.bin: it fails (ELOOP) and
+// the link and whatever it points at are left alone.
 std::optional<FalhaArquivo> lerArquivoCores(const QString& caminho, RegistroCores& registro);
 // Writes the 24 bytes at offset 0 in one checked write; never shortens the file.
 std::optional<FalhaArquivo> gravarArquivoCores(const QString& caminho, const RegistroCores& registro);

@@ -15,8 +15,13 @@
 
 class InstanciaFalsa final : public InstanciaUnica {
 public:
-    bool outraEmExecucao() override { return outra; }
+    Situacao verificar() override
+    {
+        return !recusa.isEmpty() ? Situacao::Recusada : outra ? Situacao::OutraEmExecucao : Situacao::Livre;
+    }
+    QString motivo() const override { return recusa; }
     bool outra = false;
+    QString recusa;  // when set, no lock can be had safely, for this reason
 };
 
 class SeletorFalso final : public SeletorCor {

@@ -21,7 +21,8 @@ bool iguaisSemCaixa(const QByteArray& a, const QByteArray& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void enviarTudo(int fd, const QByteArray& dados)
+// False when the client has gone.
+bool enviarTudo(int fd, const QByteArray& dados)
 {
     qsizetype enviado = 0;
     while (enviado < dados.size()) {
@@ -30,9 +31,10 @@ void enviarTudo(int fd, const QByteArray& dados)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         enviado += n;
     }
+    return true;
 }
 
 QByteArray cabecalhoResposta(const ServidorBruto::Resposta& r)
@@ -40,7 +42,8 @@ QByteArray cabecalhoResposta(const ServidorBruto::Resposta& r)
     QByteArray texto = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
     if (!r.contentType.isEmpty())
         texto += "Content-Type: " + r.contentType + "\r\n";
-    texto += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
+    if (!r.semTamanho)
+        texto += "Content-Length: " + QByteArray::number(r.tamanhoAnunciado.value_or(r.corpo.size())) + "\r\n";
     texto += "Connection: close\r\n";
     for (const auto& [nome, valor] : r.cabecalhosExtra)
         texto += nome + ": " + valor + "\r\n";
@@ -232,7 +235,14 @@ void ServidorBruto::atender(int fd)
         }
         return;
     }
-    enviarTudo(fd, resposta.corpo);
+    if (!enviarTudo(fd, resposta.corpo) || !resposta.maisCorpo)
+        return;
+    auto maisCorpo = resposta.maisCorpo;
+    while (!parar_) {
+        const QByteArray pedaco = maisCorpo();
+        if (pedaco.isEmpty() || !enviarTudo(fd, pedaco))
+            return;
+    }
 }
 
 void ServidorBruto::servir()
@@ -247,6 +257,39 @@ void ServidorBruto::servir()
         atender(cliente);
         ::close(cliente);
     }
+}
+
+ServidorBruto::Resposta respostaGerada(qint64 tamanho, bool anunciada)
+{
+    static const QByteArray bloco = [] {
+        QByteArray linha = "Loteria Boa Sorte - Sao Paulo/SP - 3 duplos 2 triplos;1";
+        linha.append(62 - linha.size(), '.');
+        return (linha + "\r\n").repeated(16384);  // 1 MiB
+    }();
+    ServidorBruto::Resposta r;
+    if (anunciada)
+        r.tamanhoAnunciado = tamanho;
+    else
+        r.semTamanho = true;
+    r.maisCorpo = [falta = tamanho]() mutable {
+        const QByteArray pedaco = falta >= bloco.size() ? bloco : bloco.left(qsizetype(falta));
+        falta -= pedaco.size();
+        return pedaco;
+    };
+    return r;
+}
+
+ServidorBruto::Resposta respostaConstante(qsizetype tamanhoPedaco, std::chrono::milliseconds intervalo, int vezes)
+{
+    ServidorBruto::Resposta r;
+    r.tamanhoAnunciado = qint64(tamanhoPedaco) * vezes;
+    r.maisCorpo = [pedaco = QByteArray(tamanhoPedaco, 'a'), intervalo, falta = vezes]() mutable {
+        if (falta-- <= 0)
+            return QByteArray();
+        std::this_thread::sleep_for(intervalo);
+        return pedaco;
+    };
+    return r;
 }
 
 int portaFechada()

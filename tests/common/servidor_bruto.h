@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // A raw TCP server on 127.0.0.1 that records each request exactly as it
@@ -33,6 +34,11 @@ public:
         bool silencio = false;          // accept, read the request, then say nothing until stopped
         bool cortarNoMeio = false;      // send half the body, then reset the connection
         std::chrono::milliseconds intervaloPorByte{0};  // trickle the body
+        // An answer too large to hold, or one that keeps coming: after `corpo`, what
+        // this returns, call after call, until it returns nothing or the client leaves.
+        std::function<QByteArray()> maisCorpo;
+        std::optional<qint64> tamanhoAnunciado;  // Content-Length instead of the size of `corpo`
+        bool semTamanho = false;  // no Content-Length: the body ends with the connection
     };
 
     ServidorBruto();   // binds a free port, starts serving
@@ -62,6 +68,12 @@ private:
     QList<Pedido> pedidos_;
     std::thread fio_;
 };
+
+// An answer of `tamanho` bytes of 64-byte result lines, made as it is sent and
+// never held whole; with or without a Content-Length that says its size.
+ServidorBruto::Resposta respostaGerada(qint64 tamanho, bool anunciada);
+// A server that is slow but never quiet: `tamanhoPedaco` bytes every `intervalo`, `vezes` times.
+ServidorBruto::Resposta respostaConstante(qsizetype tamanhoPedaco, std::chrono::milliseconds intervalo, int vezes);
 
 // A port on loopback where nothing listens: bound once to get it, then released.
 int portaFechada();

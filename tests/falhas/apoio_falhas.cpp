@@ -20,6 +20,8 @@ OpcoesTransporte opcoesCurtas()
     OpcoesTransporte opcoes;
     opcoes.conexao = 1000ms;
     opcoes.ocioso = 300ms;
+    opcoes.total = 1500ms;
+    opcoes.tamanhoMaximo = 8 * 1024 * 1024;
     return opcoes;
 }
 
@@ -87,4 +89,19 @@ ServidorBruto::Resposta muda()
     ServidorBruto::Resposta r;
     r.silencio = true;
     return r;
+}
+
+ServidorBruto::Resposta grandeSemTamanho()
+{
+    return respostaGerada(qint64(64) * 1024 * 1024, false);
+}
+
+ServidorBruto::Resposta enormeAnunciada()
+{
+    return respostaGerada(qint64(1024) * 1024 * 1024, true);
+}
+
+ServidorBruto::Resposta lentaMasConstante()
+{
+    return respostaConstante(2048, 100ms, 30);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/app/janela_teste.h"
+#include "tests/common/impressao_qt.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,12 +12,20 @@
 #include <array>
 #include <chrono>
 
-// Short limits, so that a silent server fails in a fraction of a second.
+// Short limits, so that a silent server fails in a fraction of a second, a
+// slow one in a second and a half, and a huge answer after 8 MiB.
 OpcoesTransporte opcoesCurtas();
 
 // Canned answers of the fault tables.
 ServidorBruto::Resposta resposta(int status, QByteArray corpo, QByteArray tipo = "text/plain; charset=utf-8");
 ServidorBruto::Resposta muda();  // accepts, reads, then says nothing
+// An answer past the 8 MiB limit, made as it is sent: 64 MiB with no
+// Content-Length (short enough to arrive whole within the total limit, were
+// the size not checked as it comes), or 1 GiB declared.
+ServidorBruto::Resposta grandeSemTamanho();
+ServidorBruto::Resposta enormeAnunciada();
+// 2 KB every 100 ms for 3 s: never quiet for the idle limit, longer than the total one.
+ServidorBruto::Resposta lentaMasConstante();
 
 QByteArray lerArquivo(const QString& caminho);
 void escreverArquivo(const QString& caminho, const QByteArray& conteudo);

@@ -1,10 +1,11 @@
 // cores.bin that the program can read but not keep: damaged switches, a
-// read-only folder, a full disk. The other rows of the table (missing, short,
+// read-only folder, a full disk, a link in its place. The other rows of the table (missing, short,
 // long, a folder in its place) are the theme's own tests.
 #include "tests/falhas/apoio_falhas.h"
 #include "tests/falhas/montagem_privada.h"
 
 #include "theme/arquivo_cores.h"
+#include "theme/form5.h"
 #include "theme/controlador_tema.h"
 #include "theme/texto_automatico.h"
 
@@ -12,6 +13,9 @@
 #include <QColor>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,59 @@ TEST(CoresDiscoCheio, PadraoNaTelaEArquivoFicaVazio)
     EXPECT_EQ(t.mensageiro.mensagens, QStringList{mensagemDeErro(ENOSPC)});
     EXPECT_EQ(lerArquivo(caminhoCores(t)).size(), 0);
     EXPECT_TRUE(j.Check1->isChecked());
+}
+
+// A link named cores.bin, to a file of another program or to nothing: start-up,
+// "2 cliques pra abrir", "Salvar" and "Restaurar Padrão" neither read, write nor
+// create through it. The player sees the default theme and the saves fail as
+// on a folder that cannot be written.
+TEST(CoresComoLink, NadaPassaPeloLink)
+{
+    // Read as a theme it would be colours and a ticked box, and the quiet save
+    // at start-up would write into it.
+    const QByteArray outro = "# outro programa\nchave=valor\nmais=texto\n";
+    for (const bool alvoExiste : {true, false}) {
+        SCOPED_TRACE(alvoExiste ? "para um arquivo" : "pendente");
+        JanelaTeste t;
+        QTemporaryDir fora;
+        const QString alvo = fora.filePath(u"config.txt"_s);
+        if (alvoExiste)
+            escreverArquivo(alvo, outro);
+        ASSERT_TRUE(QFile::link(alvo, caminhoCores(t)));
+        const auto intacto = [&](const char* passo) {
+            SCOPED_TRACE(passo);
+            EXPECT_EQ(QFileInfo(caminhoCores(t)).symLinkTarget(), alvo);
+            EXPECT_EQ(QFileInfo::exists(alvo), alvoExiste) << "the link's target was created";
+            if (alvoExiste) {
+                EXPECT_EQ(lerArquivo(alvo).toStdString(), outro.toStdString());
+            }
+        };
+
+        ASSERT_TRUE(t.iniciar());
+        Form1& j = *t.janela;
+        EXPECT_EQ(j.Label4->palette().color(QPalette::WindowText), qcor(coresPadrao.corTextos));
+        EXPECT_FALSE(j.Check1->isChecked());
+        EXPECT_TRUE(t.mensageiro.mensagens.isEmpty());
+        intacto("start-up");
+
+        j.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+        QTest::mouseClick(j.Check1, Qt::LeftButton);
+        EXPECT_TRUE(j.Check1->isChecked());
+        EXPECT_TRUE(t.mensageiro.mensagens.isEmpty()) << "the quiet save spoke";
+        intacto("2 cliques pra abrir");
+
+        for (QPushButton* Form5::*botao : {&Form5::Command1, &Form5::Command2}) {
+            quandoModalAbrir([botao](QWidget* modal) {
+                auto* editor = qobject_cast<Form5*>(modal);
+                ASSERT_TRUE(editor);
+                QTest::mouseClick(editor->*botao, Qt::LeftButton);
+            });
+            j.mncores->trigger();
+        }
+        EXPECT_EQ(t.mensageiro.mensagens, (QStringList{mensagemDeErro(ELOOP), mensagemDeErro(ELOOP)}));
+        intacto("Salvar, Restaurar Padrão");
+    }
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ const CasoPartida casosPartida[] = {
     {"302 para porta fechada", paraPortaFechada(), {falha, semDados}, false},
     {"lixo binario sem separador", resposta(200, QByteArray("\x00\xff\r\n\x7f\x80\r\r\n\n", 10), "application/octet-stream"),
      {semDados}, false},
+    {"64 MiB sem tamanho", grandeSemTamanho(), {falha, semDados}, false},
+    {"1 GiB anunciado", enormeAnunciada(), {falha, semDados}, false},
+    {"2 KB a cada 100 ms por 3 s", lentaMasConstante(), {falha, semDados}, false},
     {"um byte a cada 20 ms", gotejada(), {}, true},
 };
 

@@ -156,6 +156,48 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
     }
 }
 
+// A link named cores.bin is not the program's file: neither the load nor a
+// save goes through it, and the link and what it names stay as they were.
+TEST_F(ArquivoCoresNoDisco, LinkNaoEhLidoNemGravadoNemSeguido)
+{
+    const QByteArray outro = QByteArray("um texto de outro programa, que o tema nao pode tocar\n");
+    struct Caso {
+        const char* nome;
+        QString alvo;
+        bool alvoExiste;
+    };
+    const Caso casos[] = {
+        {"para um arquivo", pasta.filePath(QStringLiteral("outro.txt")), true},
+        {"pendente", pasta.filePath(QStringLiteral("nao-existe")), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(caminho);
+        QFile::remove(c.alvo);
+        if (c.alvoExiste)
+            escreverArquivo(c.alvo, outro);
+        ASSERT_TRUE(QFile::link(c.alvo, caminho));
+
+        const RegistroCores original{{1, 2, 3, 4, 5}, 1, 0};
+        RegistroCores registro = original;
+        const auto leitura = lerArquivoCores(caminho, registro);
+        ASSERT_TRUE(leitura.has_value()) << "the load read through the link";
+        EXPECT_EQ(leitura->codigo, ELOOP);
+        EXPECT_EQ(registro, original);
+
+        const auto gravacao = gravarArquivoCores(caminho, original);
+        ASSERT_TRUE(gravacao.has_value()) << "the save wrote through the link";
+        EXPECT_EQ(gravacao->codigo, ELOOP);
+        EXPECT_EQ(gravacao->descricao, QString::fromLocal8Bit(std::strerror(ELOOP)));
+
+        EXPECT_EQ(QFileInfo(caminho).symLinkTarget(), c.alvo);
+        EXPECT_EQ(QFileInfo::exists(c.alvo), c.alvoExiste) << "the link's target was created";
+        if (c.alvoExiste) {
+            EXPECT_EQ(lerArquivo(c.alvo), outro);
+        }
+    }
+}
+
 // A kernel attribute: readable, and not writable even by root.
 TEST(ArquivoCores, SoDeLeituraCarregaMasNaoGrava)
 {
