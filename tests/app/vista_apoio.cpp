@@ -4,6 +4,9 @@
 #include <QBackingStore>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QtEndian>
@@ -67,4 +70,20 @@ int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor)
         for (int x = r.left(); x <= r.right(); ++x)
             n += (imagem.pixel(x, y) & 0x00FFFFFFu) == (cor.rgb() & 0x00FFFFFFu);
     return n;
+}
+
+bool escolherNoMenu(QMainWindow* janela, QMenu* menu, QAction* entrada)
+{
+    QMenuBar* barra = janela->menuBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitForWindowExposed(menu))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entrada).center());
+    return true;
+}
+
+void clicarNaBarra(QMainWindow* janela, QAction* entrada)
+{
+    QMenuBar* barra = janela->menuBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(entrada).center());
 }

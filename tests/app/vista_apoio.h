@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/cor.h"
+// Every test that compares texts prints them alike (one printer per program).
+#include "tests/common/impressao_qt.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +13,9 @@
 #include <array>
 #include <cstdint>
 
+class QAction;
+class QMainWindow;
+class QMenu;
 class QWidget;
 
 // A cores.bin of the test's own: the five colours (secos, pelo menos, contra,
@@ -41,3 +46,9 @@ QImage copiarSuperficie(const QImage* superficie);
 
 // How many pixels of `imagem` inside `area` are exactly `cor`.
 int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor);
+
+// Opens `menu` on the window's menu bar and clicks `entrada`, as the player does.
+// False when the menu did not open.
+bool escolherNoMenu(QMainWindow* janela, QMenu* menu, QAction* entrada);
+// Clicks an entry that stands on the bar itself.
+void clicarNaBarra(QMainWindow* janela, QAction* entrada);
