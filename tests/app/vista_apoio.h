@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 class QAction;
 class QMainWindow;
@@ -22,6 +23,11 @@ class QWidget;
 // textos, fundo), the automatic-text switch and "2 cliques pra abrir".
 void gravarCores(const QString& pasta, const std::array<Cor, 5>& cores, std::int16_t automatico = 0,
                  std::int16_t doisCliques = 0);
+
+inline void PrintTo(const QColor& cor, std::ostream* saida)
+{
+    *saida << cor.name().toStdString();
+}
 
 inline QColor qcor(Cor cor)
 {
