@@ -2,6 +2,8 @@
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
+#include "app/programa.h"
+
 #include "common/caixa_cor.h"
 #include "common/lista_texto.h"
 
@@ -66,6 +68,7 @@ class LayoutNaJanela : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        prepararAplicacao();  // the faces and sizes the program gives itself
         ASSERT_TRUE(t.iniciar());
         // Row numbers 2 to 14 keep the left edge they got here, before the window is shown.
         larguraNaCriacao = j().frameGeometry().width() * twipsX();

@@ -3,6 +3,8 @@
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
+#include "app/programa.h"
+
 #include "common/lista_texto.h"
 
 #include <QLabel>
@@ -25,6 +27,7 @@ class PinturaNaJanela : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        prepararAplicacao();  // the faces and sizes the program gives itself
         t.servidor.responderCom([this](const ServidorBruto::Pedido& p) {
             ServidorBruto::Resposta r;
             if (p.linha.startsWith("GET /menupc")) {

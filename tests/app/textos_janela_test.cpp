@@ -3,6 +3,7 @@
 #include "tests/app/vista_apoio.h"
 
 #include "app/configuracao.h"
+#include "app/programa.h"
 #include "common/caixa_cor.h"
 #include "common/lista_texto.h"
 #include "search/form2.h"
@@ -18,12 +19,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +93,8 @@ class TextosNaJanela : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The faces and sizes the program gives itself at start.
+        prepararAplicacao();
         t.servidor.responderCom([this](const ServidorBruto::Pedido& p) {
             ServidorBruto::Resposta r;
             if (p.linha.startsWith("GET /menupc")) {
@@ -207,6 +213,67 @@ TEST_F(TextosNaJanela, TextosDoEditorDeCoresEDaJanelaDeLista)
     });
     escolherNoMenu(j().rk_lt, j().menu_rank1);
     EXPECT_EQ(tituloLista, u"Quinvara"_s);
+}
+
+// At the reference size every fixed caption can be read whole.
+TEST_F(TextosNaJanela, CadaTextoFixoCabeNoSeuControle)
+{
+    ASSERT_TRUE(redimensionarExterno(&j(), {1173, 790}));
+    Form5* editor = nullptr;
+    quandoModalAbrir([&editor](QWidget* modal) {
+        editor = qobject_cast<Form5*>(modal);
+        modal->hide();  // the editor stays, hidden, as its buttons leave it
+    });
+    escolherNoMenu(j().mnconfig, j().mncores);
+    ASSERT_NE(editor, nullptr);
+
+    const auto larguraTexto = [](const QWidget* w, const QString& texto) {
+        return w->fontMetrics().horizontalAdvance(texto);
+    };
+    // The room the style leaves a check box's caption beside its square.
+    const auto espacoDaLegenda = [](const QCheckBox* caixa) {
+        QStyleOptionButton opcao;
+        opcao.initFrom(caixa);
+        opcao.text = caixa->text();
+        return caixa->style()->subElementRect(QStyle::SE_CheckBoxContents, &opcao, caixa).width();
+    };
+    struct Caso {
+        const char* controle;
+        int precisa;  // pixels the whole text needs
+        int tem;      // pixels the control gives it
+    };
+    std::vector<Caso> casos{
+        {"Check1", larguraTexto(j().Check1, j().Check1->text()), espacoDaLegenda(j().Check1)},
+        {"Check2", larguraTexto(j().Check2, j().Check2->text()), espacoDaLegenda(j().Check2)},
+        {"Frame1 caption", j().Frame1->minimumSizeHint().width(), j().Frame1->width()},
+        {"Frame2 caption", j().Frame2->minimumSizeHint().width(), j().Frame2->width()},
+        {"Label9", j().Label9->sizeHint().width(), j().Label9->width()},
+        {"Label10", j().Label10->sizeHint().width(), j().Label10->width()},
+        {"Label4 width", j().Label4->sizeHint().width(), j().Label4->width()},
+        {"Label4 height", j().Label4->sizeHint().height(), j().Label4->height()},
+        {"Label11 height", j().Label11->heightForWidth(j().Label11->width()), j().Label11->height()},
+        {"Command1", larguraTexto(j().Command1, j().Command1->text()) + 4, j().Command1->width()},
+        {"Command2", larguraTexto(j().Command2, j().Command2->text()) + 4, j().Command2->width()},
+        {"Form5 Check1", larguraTexto(editor->Check1, editor->Check1->text()), espacoDaLegenda(editor->Check1)},
+        {"Form5 Command1", larguraTexto(editor->Command1, editor->Command1->text()) + 4, editor->Command1->width()},
+        {"Form5 Command2", larguraTexto(editor->Command2, editor->Command2->text()) + 4, editor->Command2->width()},
+    };
+    for (QLabel* l : editor->Label1)
+        casos.push_back({"Form5 label", l->sizeHint().width(), l->width()});
+    // A combo's initial text that is wider than its field must show its start.
+    for (const QComboBox* combo : {j().Combo1, j().Combo2}) {
+        const QLineEdit* campo = combo->lineEdit();
+        const bool inicioVisivel = campo->cursorPosition() == 0;
+        casos.push_back({combo == j().Combo1 ? "Combo1 initial text" : "Combo2 initial text",
+                         inicioVisivel ? 0 : larguraTexto(campo, campo->text()), campo->width()});
+    }
+    QStringList cortados;
+    for (const Caso& c : casos) {
+        if (c.precisa > c.tem)
+            cortados << QString::fromLatin1(c.controle) + u" needs "_s + QString::number(c.precisa) + u" px, has "_s
+                            + QString::number(c.tem);
+    }
+    EXPECT_TRUE(cortados.isEmpty()) << "texts cut short: " << cortados.join(u"; "_s).toStdString();
 }
 
 // Each message, from the control the player uses, as the message-box seam was asked.

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include <cstdlib>
 #include <cstring>
 
 void gravarCores(const QString& pasta, const std::array<Cor, 5>& cores, std::int16_t automatico,
@@ -62,13 +63,17 @@ QImage copiarSuperficie(const QImage* superficie)
     return copia;
 }
 
-int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor)
+int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor, int tolerancia)
 {
     int n = 0;
     const QRect r = area & imagem.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (imagem.pixel(x, y) & 0x00FFFFFFu) == (cor.rgb() & 0x00FFFFFFu);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = imagem.pixel(x, y);
+            n += std::abs(qRed(p) - cor.red()) <= tolerancia && std::abs(qGreen(p) - cor.green()) <= tolerancia
+                 && std::abs(qBlue(p) - cor.blue()) <= tolerancia;
+        }
+    }
     return n;
 }
 

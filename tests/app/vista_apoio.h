@@ -50,8 +50,9 @@ const QImage* superficiePintada(QWidget* janela);
 // thread is blocked, since it never touches the image's sharing count.
 QImage copiarSuperficie(const QImage* superficie);
 
-// How many pixels of `imagem` inside `area` are exactly `cor`.
-int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor);
+// How many pixels of `imagem` inside `area` are `cor`, each channel within
+// `tolerancia` (letters are smoothed into their background).
+int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor, int tolerancia = 0);
 
 // Opens `menu` on the window's menu bar and clicks `entrada`, as the player does.
 // False when the menu did not open.

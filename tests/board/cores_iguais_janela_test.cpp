@@ -3,6 +3,8 @@
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
+#include "app/programa.h"
+
 #include "common/caixa_cor.h"
 
 #include <QCheckBox>
@@ -102,6 +104,7 @@ QString palpitesDoPedido(const QByteArray& linha)
 
 TEST(CoresIguaisNaJanela, MarcasEPalpitesPelosCliquesReais)
 {
+    prepararAplicacao();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         JanelaTeste t;

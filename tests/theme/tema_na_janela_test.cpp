@@ -3,6 +3,8 @@
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
+#include "app/programa.h"
+
 #include "common/caixa_cor.h"
 #include "common/lista_texto.h"
 #include "search/form2.h"
@@ -108,6 +110,7 @@ class TemaNaJanela : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        prepararAplicacao();  // the faces and sizes the program gives itself
         gravarCores(t.pasta.path(), {secos, peloMenos, contra, textos, fundo});
         t.servidor.responderCom([](const ServidorBruto::Pedido& p) {
             ServidorBruto::Resposta r;
@@ -179,13 +182,22 @@ protected:
         EXPECT_FALSE(j().Label7->autoFillBackground()) << "Label7 is not transparent";
     }
 
+    // What the window has really painted, once the pending paints are done
+    // (as a modal box's own event loop would do them).
+    QImage pintado()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return copiarSuperficie(superficiePintada(&j()));
+    }
+
     // A few pixels as painted: the window, the list, a frame, the combo's field,
     // a row's text, the legend, and the two labels that stay white.
     void esperarPintura(Cor corFundo, Cor corTextos)
     {
-        const QImage janela = j().area->grab().toImage();
-        const auto ponto = [&](const QWidget* w, QPoint p) { return corDoPixel(janela, w->mapTo(j().area, p)); };
-        EXPECT_EQ(corDoPixel(janela, {800, 100}), qcor(corFundo)) << "window background, between board and frames";
+        const QImage janela = pintado();
+        const auto ponto = [&](const QWidget* w, QPoint p) { return corDoPixel(janela, w->mapTo(&j(), p)); };
+        EXPECT_EQ(ponto(j().area, {800, 100}), qcor(corFundo)) << "window background, between board and frames";
         EXPECT_EQ(ponto(j().List1->viewport(), j().List1->viewport()->rect().center()), qcor(corFundo))
             << "list background";
         // Above the frame's line, beside its caption: the style tints the inside of the frame.
@@ -197,30 +209,34 @@ protected:
         struct Texto {
             const char* nome;
             const QWidget* w;
+            QRect onde;               // in the control; its letters and nothing else
             Cor cor;                  // the colour its letters must have
             std::optional<Cor> nunca; // a colour they must not have
         };
+        const auto todo = [](const QWidget* w) { return w->rect(); };
+        const QRect legendaFrame1(0, 0, j().Frame1->width(), j().Frame1->fontMetrics().height());
         const Texto letras[] = {
-            {"Label1(0)", j().Label1[0], corTextos, branco},
-            {"Label4", j().Label4, corTextos, branco},
-            {"Label11", j().Label11, corTextos, branco},
-            {"Check2", j().Check2, corTextos, {}},  // its square stays white
-            {"Frame1 caption", j().Frame1, corTextos, branco},
-            {"Label5", j().Label5, branco, corTextos},
-            {"Label7", j().Label7, branco, corTextos},
+            {"Label1(0)", j().Label1[0], todo(j().Label1[0]), corTextos, branco},
+            {"Label4", j().Label4, todo(j().Label4), corTextos, branco},
+            {"Label11", j().Label11, todo(j().Label11), corTextos, branco},
+            {"Check2", j().Check2, todo(j().Check2), corTextos, {}},  // its square stays white
+            {"Frame1 caption", j().Frame1, legendaFrame1, corTextos, branco},
+            {"Label5", j().Label5, todo(j().Label5), branco, corTextos},
+            {"Label7", j().Label7, todo(j().Label7), branco, corTextos},
         };
+        constexpr int perto = 40;
         for (const Texto& l : letras) {
-            const QRect r(l.w->mapTo(j().area, QPoint(0, 0)), l.w->size());
+            const QRect r = l.onde.translated(l.w->mapTo(&j(), QPoint(0, 0)));
             if (l.cor != corFundo) {
-                EXPECT_GT(contarPixels(janela, r, qcor(l.cor)), 0) << l.nome << " letters are not painted in their colour";
+                EXPECT_GT(contarPixels(janela, r, qcor(l.cor), perto), 0) << l.nome << " letters are not painted in their colour";
             }
             if (l.nunca && *l.nunca != corFundo) {
-                EXPECT_EQ(contarPixels(janela, r, qcor(*l.nunca)), 0) << l.nome << " painted in a colour it must not take";
+                EXPECT_EQ(contarPixels(janela, r, qcor(*l.nunca), perto), 0) << l.nome << " painted in a colour it must not take";
             }
         }
         // Buttons keep the platform's face, not the theme's background.
-        const QImage botao = j().Command1->grab().toImage();
-        EXPECT_LT(contarPixels(botao, botao.rect(), qcor(corFundo)), botao.width() * botao.height() / 10)
+        const QRect botao(j().Command1->mapTo(&j(), QPoint(0, 0)), j().Command1->size());
+        EXPECT_LT(contarPixels(janela, botao, qcor(corFundo)), botao.width() * botao.height() / 10)
             << "Command1 painted with the theme's background";
     }
 
@@ -256,7 +272,7 @@ TEST_F(TemaNaJanela, PartidaDoArquivoESalvarNoEditor)
     t.mensageiro.aoInformar = [&](const QString& texto) {
         if (texto == u"salvo"_s) {
             Form5* editor = j().tema().editorExistente();
-            durante = DuranteOSalvo{j().area->grab().toImage(), editor && editor->isVisible(),
+            durante = DuranteOSalvo{pintado(), editor && editor->isVisible(),
                                     j().area->palette().color(QPalette::Window)};
         }
     };
@@ -286,14 +302,14 @@ TEST_F(TemaNaJanela, PartidaDoArquivoESalvarNoEditor)
         SCOPED_TRACE("while \"salvo\" is open");
         EXPECT_TRUE(durante->editorVisivel) << "the editor is hidden before the box is closed";
         const QImage& tela = durante->tela;
-        const auto centro = [&](const QWidget* w) { return corDoPixel(tela, w->geometry().center()); };
+        const auto centro = [&](const QWidget* w) { return corDoPixel(tela, w->mapTo(&j(), w->rect().center())); };
         EXPECT_EQ(centro(j().Picture1[0]), qcor(novosSecos)) << "the Seco mark does not show its new colour";
         EXPECT_EQ(centro(j().Picture2[1]), qcor(peloMenos));
         EXPECT_EQ(centro(j().Picture3[0]), qcor(branco));
-        EXPECT_EQ(corDoPixel(tela, {800, 100}), qcor(fundo)) << "the window took its new background before the box closed";
+        EXPECT_EQ(corDoPixel(tela, j().area->mapTo(&j(), QPoint(800, 100))), qcor(fundo)) << "the window took its new background before the box closed";
         EXPECT_EQ(durante->fundoDaJanela, qcor(fundo));
-        const QRect legenda(j().Label4->geometry());
-        EXPECT_GT(contarPixels(tela, legenda, qcor(textos)), 0) << "the legend lost its old text colour too early";
+        const QRect legenda(j().Label4->mapTo(&j(), QPoint(0, 0)), j().Label4->size());
+        EXPECT_GT(contarPixels(tela, legenda, qcor(textos), 40), 0) << "the legend lost its old text colour too early";
     }
 
     {
