@@ -211,6 +211,23 @@ TEST_F(LayoutNaJanela, NoTamanhoDeReferenciaOsNumerosDaTabela)
     EXPECT_EQ(j().Label4->geometry(), QRect(952, 402, 205, 230));
 }
 
+// On a screen of low density 80 % of the outer height falls above the list,
+// and the list would end above its own top: the list and the legend keep the
+// heights the factor table gave them.
+TEST_F(LayoutNaJanela, EmTelaPoucoDensaListaELegendaGuardamAAlturaDaTabela)
+{
+    if (twipsY() < 24)
+        GTEST_SKIP() << "needs a screen under 60 dots per inch; ctest runs it so as test_form1_vista_baixa_densidade";
+    for (const QSize externo : {QSize(1173, 790), QSize(800, 500)}) {
+        SCOPED_TRACE(std::to_string(externo.width()) + " x " + std::to_string(externo.height()));
+        ASSERT_TRUE(redimensionarExterno(&j(), externo));
+        const double topoLista = 14 * H() * 27 / 11850 + H() * 0.002;
+        ASSERT_LT(H() * 0.8 / twipsY(), topoLista) << "the legend's height would not come out negative";
+        ASSERT_LT(j().area->height() * 0.9, topoLista) << "the list's height would not come out negative";
+        conferirTudo();
+    }
+}
+
 // Growing the window moves every control sideways in proportion and keeps every top.
 TEST_F(LayoutNaJanela, MaisLargaSoMudaOsLados)
 {
