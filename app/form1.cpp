@@ -44,6 +44,8 @@ QComboBox* comboEditavel(QWidget* pai, const QStringList& itens, const QString& 
     combo->addItems(itens);
     combo->setCurrentIndex(-1);
     combo->setEditText(textoInicial);
+    // The start of a text longer than the field is what tells the player what it means.
+    combo->lineEdit()->setCursorPosition(0);
     // Only the drop-down list chooses an item: no inline completion, and no
     // match of the typed text against the items when editing ends.
     combo->setCompleter(nullptr);

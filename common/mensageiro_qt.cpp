@@ -12,10 +12,17 @@ namespace {
 
 QWidget* donoAtual()
 {
-    // Modal to whatever window is in front; without one (start-up) the box stands alone.
+    // Modal to whatever window is in front. Right after another box has closed
+    // no window may be active yet: the shown main window then owns it. Before
+    // any window is shown (start-up) the box stands alone.
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    return QApplication::activeWindow();
+    if (QWidget* ativa = QApplication::activeWindow())
+        return ativa;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->isVisible() && janela->inherits("QMainWindow"))
+            return janela;
+    return nullptr;
 }
 
 // A box raised while a request holds a busy cursor is shown with the normal

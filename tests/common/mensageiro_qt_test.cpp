@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -195,6 +196,28 @@ TEST(MensageiroQt, DonoEAJanelaDaFrenteOuNenhuma)
     modalAberto.exec();
     EXPECT_EQ(donoDentro, &modalAberto) << "the box is not owned by the open modal window";
     EXPECT_EQ(donoPerguntaDentro, &modalAberto);
+}
+
+// "falha ao conectar" then "sem resultados": when the first box closes no
+// window is active yet, and the second must still belong to the main window.
+TEST(MensageiroQt, SegundaCaixaSeguidaTambemTemODonoPrincipal)
+{
+    MensageiroQt mensageiro;
+    QMainWindow principal;
+    principal.resize(300, 200);
+    principal.show();
+    principal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+
+    const auto primeira = quandoACaixaAbrir(teclar(Qt::Key_Escape));
+    mensageiro.informar(u"falha ao conectar"_s);
+    ASSERT_TRUE(primeira->has_value());
+    EXPECT_EQ((*primeira)->dono, &principal);
+
+    const auto segunda = quandoACaixaAbrir(teclar(Qt::Key_Escape));
+    mensageiro.informar(u"sem resultados"_s);
+    ASSERT_TRUE(segunda->has_value());
+    EXPECT_EQ((*segunda)->dono, &principal) << "the second box in a row stands without the main window";
 }
 
 }  // namespace
