@@ -15,8 +15,10 @@ QUINVARA_BUILD="$PROGRAMAS" timeout 120 "$RAIZ/scripts/captura-readme" "$T/quinv
 [ "$codigo" -ne 77 ] || exit 77
 [ "$codigo" -eq 0 ] || falhar "scripts/captura-readme ended with $codigo"
 read -r largura altura < <(identify -format '%w %h\n' "$T/quinvara.png")
-# The client area starts at 17475 × 11115 twips (1165 × 741 pixels) under a menu bar and a frame.
-[ "$largura" -ge 1165 ] && [ "$altura" -gt 760 ] || falhar "the picture is ${largura}×$altura, not the framed main window"
+# The client area starts at 17475 × 11115 twips (1165 × 741 pixels), under a
+# menu bar, in a frame a few pixels wide with a title bar; the screen is 1280 × 1024.
+[ "$largura" -ge 1165 ] && [ "$largura" -le 1200 ] && [ "$altura" -gt 760 ] && [ "$altura" -le 840 ] ||
+  falhar "the picture is ${largura}×$altura, not the framed main window"
 cores=$(convert "$T/quinvara.png" -format %c histogram:info:-)
 for cor in '#0000FF' '#FFFF00' '#FF0000'; do
   grep -qi "$cor" <<<"$cores" || falhar "no mark of colour $cor in the picture"

@@ -85,7 +85,7 @@ conferir_restos() {
 casos=(
   "cliente|$T/pre|cliente|"
   "both components, a prefix with a space, others' files|$T/pre fixo|cliente servidor|share/applications/outro.desktop bin/outro"
-  "whole install|$T/tudo|-|share/icons/hicolor/48x48/apps/outro.png"
+  "whole install, its manifest naming cores.bin|$T/tudo|-|share/icons/hicolor/48x48/apps/outro.png"
 )
 for linha in "${casos[@]}"; do
   IFS='|' read -r caso p componentes outros <<<"$linha"
@@ -97,6 +97,8 @@ for linha in "${casos[@]}"; do
   [ ! -e "$p/bin/quinvara-servidor" ] || [ "$componentes" != cliente ] ||
     falhar "the client's component installs the server"
   conferir_cliente "$p"
+  # An install that ships a cores.bin of its own still leaves the player's.
+  [ "$componentes" != - ] || printf '\n%s\n' "$p/bin/cores.bin" >>"$T/manifestos/install_manifest.txt"
 
   remover >"$T/remover.log" 2>&1 || { cat "$T/remover.log" >&2; falhar "the removal failed"; }
   grep -q "Left $p/bin/cores.bin" "$T/remover.log" || falhar "the removal did not say that it left cores.bin"
