@@ -6,8 +6,6 @@
 # takes away every file that an install put there and the folders it left
 # empty, keeps cores.bin and the files of others, says where it left
 # cores.bin, and says what to run when it may not remove a file.
-# The installs write their manifests into a folder of the test's own, never
-# into the build's, where a real install's manifest may lie.
 # Arguments: the build folder.
 set -euo pipefail
 BUILD=$1
@@ -18,19 +16,8 @@ trap 'chmod -R u+w "$T" 2>/dev/null; rm -rf "$T"' EXIT
 falhar() { echo "FAIL ($caso): $*" >&2; exit 1; }
 caso=preparo
 
-mkdir -p "$T/manifestos"
-sed "s|file(WRITE \"$BUILD/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$T/manifestos/\${CMAKE_INSTALL_MANIFEST}\"|" \
-  "$BUILD/cmake_install.cmake" >"$T/cmake_install.cmake"
-grep -q "file(WRITE \"$T/manifestos/" "$T/cmake_install.cmake" ||
-  falhar "the install script writes its manifest somewhere else than this test expects"
-
-# instalar PREFIX [COMPONENT]: cmake --install --strip, manifest aside.
-instalar() {
-  local componente=()
-  [ -z "${2:-}" ] || componente=(-DCMAKE_INSTALL_COMPONENT="$2")
-  cmake -DCMAKE_INSTALL_PREFIX="$1" "${componente[@]}" -DCMAKE_INSTALL_DO_STRIP=1 \
-    -P "$T/cmake_install.cmake" >"$T/instalar.log" 2>&1 || { cat "$T/instalar.log" >&2; falhar "the install failed"; }
-}
+source "$(dirname "$0")/comum.sh"
+preparar_instalacao "$BUILD" "$T"
 remover() { cmake -DPASTA_MANIFESTOS="$T/manifestos" -P "$BUILD/desinstalar.cmake" "$@"; }
 
 # What an install of the client must hold, and what it does.
@@ -116,9 +103,8 @@ caso="a file it may not remove"
 p="$T/raiz"
 rm -f "$T/manifestos"/*
 instalar "$p" cliente
-if [ "$(id -u)" -eq 0 ] && [ "$(awk '{print $2}' /proc/self/uid_map)" = 0 ]; then
-  chmod 777 "$T/manifestos"
-  sem_permissao=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if root_de_verdade; then
+  sem_permissao=("${COMO_COMUM[@]}")
 else
   chmod 555 "$p/share/applications"
   sem_permissao=()
