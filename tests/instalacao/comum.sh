@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the install tests: an install of this build that writes its
 # manifest into a folder of the test's own, never into the build's, where a
 # real install's manifest may lie.
@@ -30,4 +31,5 @@ instalar() {
 
 # Whether this runs as the machine's root, who can act as a plain user.
 root_de_verdade() { [ "$(id -u)" -eq 0 ] && [ "$(awk '{print $2}' /proc/self/uid_map)" = 0 ]; }
+# shellcheck disable=SC2034  # for the scripts that source this one
 COMO_COMUM=(setpriv --reuid=65534 --regid=65534 --clear-groups)

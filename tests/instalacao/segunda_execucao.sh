@@ -65,7 +65,7 @@ como() {
 }
 
 linhas_de_caso=(root)
-if [ "$(id -u)" -eq 0 ] && [ "$(cat /proc/self/uid_map | awk '{print $2}')" = 0 ] &&
+if [ "$(id -u)" -eq 0 ] && [ "$(awk '{print $2}' /proc/self/uid_map)" = 0 ] &&
    setpriv --reuid=65534 --regid=65534 --clear-groups unshare --user --map-root-user --net true 2>/dev/null; then
   linhas_de_caso+=(comum)
 else
@@ -88,7 +88,7 @@ for quem in "${linhas_de_caso[@]}"; do
   como "$P" DISPLAY="$TELA" "$P/fonte/scripts/run"
   "${COMO[@]}" >"$P/primeira.log" 2>&1 &
   primeira=$!
-  PIDS+=($primeira)
+  PIDS+=("$primeira")
   for _ in $(seq 300); do
     [ "$(main_windows)" -ge 1 ] && break
     kill -0 "$primeira" 2>/dev/null || falhar "the first scripts/run ended before its window came up"
@@ -128,7 +128,7 @@ for quem in "${linhas_de_caso[@]}"; do
   como "$P" "$P/fonte/scripts/run"
   "${COMO[@]}" >"$P/depois.log" 2>&1 &
   depois=$!
-  PIDS+=($depois)
+  PIDS+=("$depois")
   for _ in $(seq 300); do
     grep -q "Screenshot:" "$P/depois.log" && break
     kill -0 "$depois" 2>/dev/null || falhar "a headless scripts/run with no other Quinvara ended"
