@@ -12,15 +12,21 @@ RAIZ=$1
 CLIENTE=$2
 SERVIDOR=$3
 
+# A network namespace of its own, for port 455, and a folder of X sockets of
+# its own: the plain user's programs reach the test's X server from a nested
+# network namespace through its socket file, which no X server elsewhere on
+# the machine may then replace or remove.
 if [ -z "${DENTRO:-}" ]; then
-  if [ "$(id -u)" -eq 0 ]; then opcoes=(--net); else opcoes=(--user --map-root-user --net); fi
+  if [ "$(id -u)" -eq 0 ]; then opcoes=(--net --mount); else opcoes=(--user --map-root-user --net --mount); fi
   if ! unshare "${opcoes[@]}" true 2>/dev/null; then
-    echo "SKIP: no network namespace can be made here (unshare ${opcoes[*]})"
+    echo "SKIP: no private namespaces can be made here (unshare ${opcoes[*]})"
     exit 77
   fi
   exec unshare "${opcoes[@]}" env DENTRO=1 bash "$0" "$@"
 fi
 ip link set lo up
+[ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 
 PASTA=$(mktemp -d)
 chmod 755 "$PASTA"
@@ -42,11 +48,12 @@ quem=preparo
 TELA=
 for _ in 1 2 3 4 5; do
   n=$("$RAIZ/scripts/xvfb-livre")
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$PASTA/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$PASTA/xvfb.log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do
     kill -0 "${PIDS[-1]}" 2>/dev/null || break
-    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then TELA=":$n"; break; fi
+    if [ "$( { tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "${PIDS[-1]}" ] &&
+       DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then TELA=":$n"; break; fi
     sleep 0.05
   done
   [ -z "$TELA" ] || break
