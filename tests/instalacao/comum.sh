@@ -1,0 +1,35 @@
+# shellcheck shell=bash
+# Shared by the install tests: an install of this build that writes its
+# manifest into a folder of the test's own, never into the build's, where a
+# real install's manifest may lie.
+
+# preparar_instalacao BUILD FOLDER: the build's install script, its manifest
+# going to FOLDER/manifestos; sets INSTALAR_SCRIPT.
+preparar_instalacao() {
+  local build=$1 pasta=$2
+  mkdir -p "$pasta/manifestos"
+  INSTALAR_SCRIPT="$pasta/cmake_install.cmake"
+  sed "s|file(WRITE \"$build/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$pasta/manifestos/\${CMAKE_INSTALL_MANIFEST}\"|" \
+    "$build/cmake_install.cmake" >"$INSTALAR_SCRIPT"
+  grep -q "file(WRITE \"$pasta/manifestos/" "$INSTALAR_SCRIPT" || {
+    echo "FAIL: the install script writes its manifest somewhere else than these tests expect" >&2
+    exit 1
+  }
+}
+
+# instalar PREFIX [COMPONENT]: as cmake --install build --prefix PREFIX [--component COMPONENT] --strip.
+instalar() {
+  local componente=()
+  [ -z "${2:-}" ] || componente=(-DCMAKE_INSTALL_COMPONENT="$2")
+  cmake -DCMAKE_INSTALL_PREFIX="$1" "${componente[@]}" -DCMAKE_INSTALL_DO_STRIP=1 \
+    -P "$INSTALAR_SCRIPT" >"$(dirname "$INSTALAR_SCRIPT")/instalar.log" 2>&1 || {
+    cat "$(dirname "$INSTALAR_SCRIPT")/instalar.log" >&2
+    echo "FAIL: the install into $1 failed" >&2
+    exit 1
+  }
+}
+
+# Whether this runs as the machine's root, who can act as a plain user.
+root_de_verdade() { [ "$(id -u)" -eq 0 ] && [ "$(awk '{print $2}' /proc/self/uid_map)" = 0 ]; }
+# shellcheck disable=SC2034  # for the scripts that source this one
+COMO_COMUM=(setpriv --reuid=65534 --regid=65534 --clear-groups)
