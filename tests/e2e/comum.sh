@@ -47,8 +47,10 @@ falhar() {
 }
 
 iniciar_x() {
+  # -noreset: the readiness probe below is a client too, and a reset when it leaves
+  # could turn the program away.
   exec 9>"$PASTA/tela"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$PASTA/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$PASTA/xvfb.log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do [ -s "$PASTA/tela" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$PASTA/tela")"
