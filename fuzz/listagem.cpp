@@ -9,7 +9,12 @@ namespace {
 
 void conferirListagem(const QString& resposta)
 {
-    const Listagem l = listarResultados(resposta);
+    const Listagem listagem = listarResultados(resposta);
+    struct {
+        bool semResultados;
+        QStringList linhas;
+        QString rotulo;
+    } const l{listagem.semResultados, listagem.linhas.paraLista(), listagem.rotulo};
     const bool vazia = resposta.isEmpty() || resposta == u"sem resultados"_s;
     fuzz::exigir(l.semResultados == vazia, "only an empty answer or \"sem resultados\" finds nothing");
     if (vazia) {
@@ -61,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QString resposta = fuzz::textoDe(dados, tamanho);
     conferirListagem(resposta);
     conferirJanela(resposta);
-    for (const QString& linha : listarResultados(resposta).linhas)
+    for (const QString& linha : listarResultados(resposta).linhas.paraLista())
         fuzz::exigir(ehLinhaDeLoterica(linha) == linha.contains(u';'), "a shop line is one with ';'");
     return 0;
 }
