@@ -196,8 +196,11 @@ void ListaTexto::limpar()
 
 void ListaTexto::pintarAgora()
 {
+    // Laid out first, so that the scroll bars have gone before anything is painted.
     executeDelayedItemsLayout();
     repaint();
+    // The area of the lines, which a repaint of the frame around it may leave as it was.
+    viewport()->repaint();
 }
 
 int ListaTexto::indiceSelecionado() const
