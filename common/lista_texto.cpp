@@ -93,21 +93,33 @@ quint16 avancoDe(char16_t unidade, const QFontMetricsF& medidas)
     return desenhadoUmAUm(c) ? valor : quint16(valor | formado);
 }
 
-// The line's advances added up; `marcas` gathers the bits of its units. No
-// branch and no write, so that the loop stays tight over a million lines.
+// The line's advances added up, as the table holds them (a marked unit's
+// bits included, which only matter when `marcas` says no unit was marked);
+// `marcas` gathers the bits of its units. No branch and no write, four units
+// a turn: the loop stays tight over a million lines.
 quint64 somarAvancos(QStringView linha, const quint16* avancos, quint16& marcas)
 {
     const char16_t* p = linha.utf16();
     const char16_t* const fim = p + linha.size();
-    quint64 soma = 0;
-    quint16 m = 0;
-    for (; p != fim; ++p) {
-        const quint16 avanco = avancos[*p];
-        soma += avanco & avancoMaximo;
-        m |= avanco;
+    quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    quint16 m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    for (; fim - p >= 4; p += 4) {
+        const quint16 a0 = avancos[p[0]], a1 = avancos[p[1]], a2 = avancos[p[2]], a3 = avancos[p[3]];
+        s0 += a0;
+        s1 += a1;
+        s2 += a2;
+        s3 += a3;
+        m0 |= a0;
+        m1 |= a1;
+        m2 |= a2;
+        m3 |= a3;
     }
-    marcas = m;
-    return soma;
+    for (; p != fim; ++p) {
+        s0 += avancos[*p];
+        m0 |= avancos[*p];
+    }
+    marcas = quint16(m0 | m1 | m2 | m3);
+    return s0 + s1 + s2 + s3;
 }
 
 // How many of the shaped lines, the widest by their estimate, are laid out
@@ -244,8 +256,13 @@ qsizetype ListaTexto::linhaMaisLarga(const QFont& fonte, QList<qsizetype>& medir
                     avancos[c.unicode()] = avancoDe(c.unicode(), medidas);
             soma = somarAvancos(linha, avancos.data(), marcas);
         }
-        if (marcas & formado)
-            formadas.emplace_back(soma, i);
+        if (marcas & formado) {
+            // Only an estimate, so the marks' bits are taken out again.
+            quint64 estimativa = 0;
+            for (const QChar c : linha)
+                estimativa += avancos[c.unicode()] & avancoMaximo;
+            formadas.emplace_back(estimativa, i);
+        }
         else if (maisLarga < 0 || soma > maior) {
             maior = soma;
             maisLarga = i;
