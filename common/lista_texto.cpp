@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -273,8 +272,8 @@ qsizetype ListaTexto::linhaMaisLarga(const QFont& fonte, QList<qsizetype>& medir
         std::nth_element(formadas.begin(), corte, formadas.end(), std::greater<>());
         formadas.erase(corte, formadas.end());
     }
-    for (const auto& [estimativa, linha] : formadas)
-        medirTambem.append(linha);
+    for (const auto& formada : formadas)
+        medirTambem.append(formada.second);
     return maisLarga;
 }
 
@@ -302,14 +301,8 @@ void ListaTexto::linhaDesenhada(int largura)
     if (!tamanhoConhecido_ || largura <= tamanho_.width())
         return;
     tamanho_.setWidth(largura);
-    if (alargarPedido_)
-        return;
     // Not while painting: the rows are laid out again once this paint is done.
-    alargarPedido_ = true;
-    QTimer::singleShot(0, this, [this] {
-        alargarPedido_ = false;
-        scheduleDelayedItemsLayout();
-    });
+    scheduleDelayedItemsLayout();
 }
 
 void ListaTexto::mouseReleaseEvent(QMouseEvent* evento)

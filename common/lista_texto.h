@@ -81,5 +81,4 @@ private:
     bool tamanhoConhecido_ = false;
     QFont fonteDoTamanho_;
     QSize tamanho_;
-    bool alargarPedido_ = false;
 };

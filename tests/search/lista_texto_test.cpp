@@ -84,9 +84,27 @@ TEST(ListaTexto, CadaLinhaInteiraEARolagemAteOFimDaMaisLarga)
              return l;
          }(),
          true},
+        {"a mais larga só em pixels, fora da vista",
+         [] {
+             QStringList l;
+             for (int i = 0; i < 2000; ++i)
+                 l << u"lili;%1"_s.arg(i) + repetir(u"il"_s, 60);
+             l << u"WW;"_s + repetir(u"W"_s, 60);
+             return l;
+         }(),
+         true},
         {"uma só, mais estreita que a lista", {u"só esta;1"_s}, true},
         {"acentos e pontuação", {u"ÁÉÍÓÚ ãõç — “aspas” … €"_s, repetir(u"ç"_s, 40), u"x"_s}, true},
         {"escritas que se formam", {u"loja;1"_s, repetir(u"مرحبا بالعالم "_s, 12), u"e\u0301"_s.repeated(50)}, false},
+        {"escrita que se forma, fora da vista",
+         [] {
+             QStringList l;
+             for (int i = 0; i < 2000; ++i)
+                 l << u"loja;%1"_s.arg(i);
+             l << repetir(u"مرحبا بالعالم "_s, 12);
+             return l;
+         }(),
+         false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
