@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QListView>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
@@ -95,6 +96,23 @@ TEST(ListaTexto, CadaLinhaInteiraEARolagemAteOFimDaMaisLarga)
          true},
         {"uma só, mais estreita que a lista", {u"só esta;1"_s}, true},
         {"acentos e pontuação", {u"ÁÉÍÓÚ ãõç — “aspas” … €"_s, repetir(u"ç"_s, 40), u"x"_s}, true},
+        {"sorteadas: acentos, pontuação, grego, cirílico, símbolos de outra fonte",
+         [] {
+             const QString alfabeto =
+                 u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ;.,-/$%&@#*()[]"
+                 u"áéíóúãõçâêôàüÁÉÍÓÚÃÕÇÂÊÔÀ ºª°§£€–—…‘’“”•ΩΣπЖЯфAVTeWaYofiffl✓★→"_s;
+             QRandomGenerator sorteio(20240611);
+             QStringList l;
+             for (int i = 0; i < 3000; ++i) {
+                 QString linha;
+                 const int tamanho = 1 + int(sorteio.bounded(100));
+                 for (int k = 0; k < tamanho; ++k)
+                     linha += alfabeto.at(sorteio.bounded(int(alfabeto.size())));
+                 l << linha;
+             }
+             return l;
+         }(),
+         true},
         {"escritas que se formam", {u"loja;1"_s, repetir(u"مرحبا بالعالم "_s, 12), u"e\u0301"_s.repeated(50)}, false},
         {"escrita que se forma, fora da vista",
          [] {
