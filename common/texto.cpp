@@ -1,5 +1,7 @@
 #include "common/texto.h"
 
+#include <algorithm>
+
 QString apararEspacos(const QString& texto)
 {
     qsizetype inicio = 0;
@@ -14,4 +16,68 @@ QString apararEspacos(const QString& texto)
 QStringList cortarEmCrlf(const QString& texto)
 {
     return texto.split(crlf, Qt::KeepEmptyParts);
+}
+
+bool ehControleDeDirecao(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+        || u == 0x061C;
+}
+
+QString semControlesDeDirecao(QStringView texto)
+{
+    // Most text holds none, and is then handed on without a copy of its characters.
+    qsizetype primeiro = 0;
+    while (primeiro < texto.size() && !ehControleDeDirecao(texto[primeiro]))
+        ++primeiro;
+    if (primeiro == texto.size())
+        return texto.toString();
+    QString limpo;
+    limpo.reserve(texto.size() - 1);
+    limpo.append(texto.first(primeiro));
+    for (qsizetype i = primeiro + 1; i < texto.size(); ++i)
+        if (!ehControleDeDirecao(texto[i]))
+            limpo.append(texto[i]);
+    return limpo;
+}
+
+LinhasTexto::LinhasTexto(const QStringList& linhas)
+{
+    qsizetype total = 0;
+    for (const QString& linha : linhas)
+        total += linha.size() + 2;
+    texto_.reserve(total);
+    limites_.reserve(std::size_t(linhas.size()) + 1);
+    limites_.push_back(0);
+    for (const QString& linha : linhas)
+        acrescentar(linha);
+}
+
+LinhasTexto::LinhasTexto(QString texto, std::vector<qsizetype> limites)
+    : texto_(std::move(texto)), limites_(std::move(limites))
+{
+}
+
+void LinhasTexto::acrescentar(QStringView linha)
+{
+    if (limites_.empty())
+        limites_.push_back(0);
+    // Whatever stands after the last line (an answer's last piece, or no CR LF at all) gives way.
+    const qsizetype inicio = limites_.back();
+    texto_.truncate(std::max<qsizetype>(inicio - 2, 0));
+    if (inicio > 0)
+        texto_.append(crlf);
+    texto_.append(linha);
+    texto_.append(crlf);
+    limites_.push_back(texto_.size());
+}
+
+QStringList LinhasTexto::paraLista() const
+{
+    QStringList lista;
+    lista.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lista.append(linha(i).toString());
+    return lista;
 }

@@ -1,4 +1,5 @@
-// The result-listing rule and the display rules of the secondary window.
+// The result-listing rule, the display rules of the secondary window and
+// the lines as shown.
 #include "common/texto.h"
 #include "fuzz/apoio_fuzz.h"
 #include "search/listagem.h"
@@ -9,7 +10,12 @@ namespace {
 
 void conferirListagem(const QString& resposta)
 {
-    const Listagem l = listarResultados(resposta);
+    const Listagem listagem = listarResultados(resposta);
+    struct {
+        bool semResultados;
+        QStringList linhas;
+        QString rotulo;
+    } const l{listagem.semResultados, listagem.linhas.paraLista(), listagem.rotulo};
     const bool vazia = resposta.isEmpty() || resposta == u"sem resultados"_s;
     fuzz::exigir(l.semResultados == vazia, "only an empty answer or \"sem resultados\" finds nothing");
     if (vazia) {
@@ -61,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QString resposta = fuzz::textoDe(dados, tamanho);
     conferirListagem(resposta);
     conferirJanela(resposta);
-    for (const QString& linha : listarResultados(resposta).linhas)
+    for (const QString& linha : listarResultados(resposta).linhas.paraLista()) {
         fuzz::exigir(ehLinhaDeLoterica(linha) == linha.contains(u';'), "a shop line is one with ';'");
+        QString semControles;
+        for (const QChar c : linha)
+            if (!ehControleDeDirecao(c))
+                semControles += c;
+        fuzz::exigir(semControlesDeDirecao(linha) == semControles, "a line is shown with only its direction controls gone");
+    }
     return 0;
 }

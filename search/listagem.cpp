@@ -23,21 +23,17 @@ QStringList naoBrancas(const QString& resposta, bool separarInv)
     return linhas;
 }
 
-// The pieces before each CR LF, in one scan. Looking for the lone CR is a
-// vectorised search, markedly faster on huge answers than searching for the pair.
-QStringList linhasTerminadas(QStringView texto)
+// Where each piece before a CR LF ends, in one scan, as limits into the
+// answer itself: no line is copied. Looking for the lone CR is a vectorised
+// search, markedly faster on huge answers than searching for the pair.
+std::vector<qsizetype> limitesDasLinhas(QStringView texto)
 {
-    QStringList linhas;
-    qsizetype inicio = 0;
+    std::vector<qsizetype> limites{0};
     for (qsizetype cr = texto.indexOf(u'\r'); cr >= 0; cr = texto.indexOf(u'\r', cr + 1)) {
-        if (cr + 1 < texto.size() && texto.at(cr + 1) == u'\n') {
-            linhas.append(texto.sliced(inicio, cr - inicio).toString());
-            inicio = cr + 2;
-        }
+        if (cr + 1 < texto.size() && texto.at(cr + 1) == u'\n')
+            limites.push_back(cr + 2);
     }
-    // Growth leaves up to half the array unused; the list keeps it for as long as it is shown.
-    linhas.squeeze();
-    return linhas;
+    return limites;
 }
 
 }  // namespace
@@ -50,9 +46,11 @@ Listagem listarResultados(const QString& resposta)
         listagem.rotulo = semResultadosTexto;
         return listagem;
     }
-    listagem.linhas = linhasTerminadas(resposta);
-    if (listagem.linhas.isEmpty())
-        listagem.linhas.append(resposta);
+    std::vector<qsizetype> limites = limitesDasLinhas(resposta);
+    // One line without CR LF is the whole answer, as if a CR LF followed it.
+    if (limites.size() == 1)
+        limites.push_back(resposta.size() + 2);
+    listagem.linhas = LinhasTexto(resposta, std::move(limites));
     const qsizetype n = listagem.linhas.size();
     listagem.rotulo = n == 1 ? u"1 resultado"_s : QString::number(n) + u" resultados"_s;
     return listagem;

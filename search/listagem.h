@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/texto.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 // The result-listing rule of both searches.
 struct Listagem {
     bool semResultados = false;  // show "sem resultados" in a box, then in the label
-    QStringList linhas;          // the lines for List1, untrimmed
+    LinhasTexto linhas;          // the lines for List1, untrimmed: spans of the answer itself
     QString rotulo;              // the text of Label7
 };
 Listagem listarResultados(const QString& resposta);

@@ -54,6 +54,8 @@ QString Pesquisas::enviar(const QString& url)
 void Pesquisas::mostrarProcurando()
 {
     c_.label7->setText(u"procurando..."_s);
+    // The list was emptied: it is seen empty, under this label, before the request holds the window.
+    c_.list1->pintarAgora();
     c_.label7->repaint();
     QApplication::processEvents();
 }

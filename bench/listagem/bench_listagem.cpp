@@ -142,10 +142,14 @@ int main(int argc, char** argv)
 
     const double mNossa = bench::mediana(tempoNossa);
     const double mReferencia = bench::mediana(tempoReferencia);
+    const double minNossa = *std::min_element(tempoNossa.begin(), tempoNossa.end());
+    const double minReferencia = *std::min_element(tempoReferencia.begin(), tempoReferencia.end());
     std::printf("listing %d lines of %.0f characters, %d rounds in alternating order\n", linhas, utf16 / 2, rodadas);
-    std::printf("  ListaTexto + listarResultados   median %8.1f ms   %6.1f bytes/line\n", mNossa, memNossa);
-    std::printf("  split + QStringListModel        median %8.1f ms   %6.1f bytes/line\n", mReferencia, memReferencia);
-    std::printf("time ratio   %.2f  (target <= 1.20)\n", mNossa / mReferencia);
+    std::printf("  ListaTexto + listarResultados   min %8.1f / median %8.1f ms   %6.1f bytes/line\n", minNossa, mNossa,
+                memNossa);
+    std::printf("  split + QStringListModel        min %8.1f / median %8.1f ms   %6.1f bytes/line\n", minReferencia,
+                mReferencia, memReferencia);
+    std::printf("time ratio   min %.2f / median %.2f  (target <= 1.20)\n", minNossa / minReferencia, mNossa / mReferencia);
     std::printf("memory ratio %.2f x the lines' UTF-16 size  (target <= 3.00)\n", memNossa / utf16);
     return 0;
 }

@@ -3,16 +3,24 @@
 #include "common/lista_texto.h"
 #include "search/form2.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QScreen>
 #include <QUrl>
+#include <qpa/qplatformbackingstore.h>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -218,6 +226,230 @@ TEST_F(PesquisasNaJanela, DetailsWindowComesBackAtItsOwnSizeAfterBeingResized)
     EXPECT_EQ(segunda, primeira);
     EXPECT_EQ(listaDepois, listaAntes) << "the list does not follow a resize";
     EXPECT_EQ(listaAntes.x(), qRound(primeira.width() * 0.04));
+}
+
+// What the window has painted so far, read from its backing store: unlike
+// grab(), which paints the widgets afresh from their state, this shows a
+// list that was emptied but never repainted still full. Always a copy of its
+// own, taken while the window's thread is not painting: the store's image is
+// painted over in place.
+QImage pintadoNaJanela(QBackingStore* tela, const QRect& area = {})
+{
+    const QImage imagem = tela->handle()->toImage();
+    return area.isNull() ? imagem.copy() : imagem.copy(area);
+}
+
+// Lets the window paint what has changed: returns once each widget has been
+// painted again and nothing else is pending.
+void esperarPintura(std::initializer_list<QWidget*> widgets)
+{
+    class Contador final : public QObject {
+    public:
+        using QObject::QObject;
+        int pinturas = 0;
+        bool eventFilter(QObject*, QEvent* evento) override
+        {
+            pinturas += evento->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    std::vector<std::unique_ptr<Contador>> contadores;
+    for (QWidget* w : widgets) {
+        contadores.push_back(std::make_unique<Contador>());
+        w->installEventFilter(contadores.back().get());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(contadores.begin(), contadores.end(), [](const auto& c) { return c->pinturas > 0; });
+    }));
+    QApplication::processEvents();
+}
+
+QRect areaNaJanela(const QWidget* w, int largura = -1)
+{
+    return {w->mapTo(w->window(), QPoint(0, 0)), QSize(largura < 0 ? w->width() : largura, w->height())};
+}
+
+// While the request waits on a slow server the player sees the list empty
+// under "procurando...", for both searches: the picture is taken from the
+// server's thread, while the window's thread is held in the request.
+TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
+{
+    Form1& j = *t.janela;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    QBackingStore* tela = j.backingStore();
+    const QRect lista = areaNaJanela(j.List1);
+    const QRect rotulo = areaNaJanela(j.Label7, j.List1->width());
+
+    std::mutex trava;
+    QImage durante;
+    QByteArray corpo;
+    for (int i = 0; i < 40; ++i)
+        corpo += "Loteria numero " + QByteArray::number(i) + " - uma linha bem comprida para rolar de lado;"
+                 + QByteArray::number(100000 + i) + "\r\n";
+    t.servidor.responderCom([&](const ServidorBruto::Pedido& p) {
+        ServidorBruto::Resposta r;
+        if (!p.linha.startsWith("GET /menupc")) {
+            std::lock_guard g(trava);
+            durante = pintadoNaJanela(tela);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        r.corpo = p.linha.startsWith("GET /menupc") ? concursoDeTeste() : corpo;
+        return r;
+    });
+
+    struct Caso {
+        const char* nome;
+        QPushButton* botao;
+        QString texto;
+    };
+    const Caso casos[] = {{"bolões", j.Command1, QString()}, {"lotérica", j.Command2, u"Loteria"_s}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        j.Text2->setText(caso.texto);
+        // Earlier results fill the list, a line selected, scrolled down and to the right.
+        j.List1->definirLinhas(LinhasTexto(QString::fromUtf8(corpo), [&] {
+            std::vector<qsizetype> limites{0};
+            for (qsizetype k = corpo.indexOf("\r\n"); k >= 0; k = corpo.indexOf("\r\n", k + 1))
+                limites.push_back(k + 2);
+            return limites;
+        }()));
+        j.Label7->setText(u"40 resultados"_s);
+        QTest::mouseClick(j.List1->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+        j.List1->selecionar(3);
+        j.List1->verticalScrollBar()->setValue(5);
+        j.List1->horizontalScrollBar()->setValue(40);
+        esperarPintura({j.List1->viewport(), j.Label7});
+        const QImage antes = pintadoNaJanela(tela, lista);
+
+        QTest::mouseClick(caso.botao, Qt::LeftButton);
+        ASSERT_EQ(j.List1->quantidade(), 40) << "the search must have run and listed its answer";
+
+        // What the player should have seen: the list empty and "procurando...", painted in due course.
+        j.List1->limpar();
+        j.Label7->setText(u"procurando..."_s);
+        esperarPintura({j.List1->viewport(), j.Label7});
+        const QImage esperado = pintadoNaJanela(tela);
+        std::lock_guard g(trava);
+        ASSERT_FALSE(durante.isNull());
+        EXPECT_FALSE(antes == esperado.copy(lista)) << "the earlier results must have been on the screen";
+        EXPECT_TRUE(durante.copy(lista) == esperado.copy(lista))
+            << "while the request waits the list must be seen empty, not with the earlier results";
+        EXPECT_TRUE(durante.copy(rotulo) == esperado.copy(rotulo))
+            << "while the request waits \"procurando...\" must be seen under the list";
+    }
+}
+
+// Lines longer than the list are shown whole in both lists, the scroll
+// reaching the end of the widest, as Qt's list shows them when it lays out
+// every line; the first line being short changes nothing.
+TEST_F(PesquisasNaJanela, LinhasLongasInteirasNasDuasListas)
+{
+    Form1& j = *t.janela;
+    const QString longa = u"Loteria Boa Sorte - São Paulo/SP - 3 duplos 2 triplos - R$ 12,50 - 40 cotas - "_s
+                              .repeated(3)
+                          + u";100001"_s;
+    const QStringList linhas{u"curta;1"_s, longa, u"média;22"_s};
+    resposta = linhas.join(u"\r\n"_s).toUtf8() + "\r\n";
+
+    const auto conferir = [](ListaTexto* lista, const QStringList& esperadas) {
+        QFont fonte = lista->font();
+        fonte.setKerning(false);
+        QStringListModel modelo(esperadas);
+        QListView referencia;
+        referencia.setFont(fonte);
+        referencia.setTextElideMode(Qt::ElideNone);
+        referencia.setModel(&modelo);
+        referencia.resize(lista->size());
+        referencia.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&referencia));
+        QApplication::processEvents();
+        ASSERT_GT(referencia.horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(lista->horizontalScrollBar()->maximum(), referencia.horizontalScrollBar()->maximum())
+            << "the horizontal scroll must reach the end of the widest line";
+    };
+
+    j.Command1->click();
+    QApplication::processEvents();
+    EXPECT_EQ(j.List1->linhas(), linhas);
+    conferir(j.List1, linhas);
+
+    quandoModalAbrir([&](QWidget* modal) {
+        auto* f = qobject_cast<Form2*>(modal);
+        if (f && QTest::qWaitForWindowExposed(f)) {
+            QApplication::processEvents();
+            conferir(f->List1, linhas);
+        }
+        modal->close();
+    });
+    j.menu_rank1->trigger();
+}
+
+// Direction controls in a result line, a shop's details and the board's
+// captions are not acted on where they are shown; the line sent back to the
+// server when it is opened still holds them, as received.
+TEST_F(PesquisasNaJanela, ControlesDeDirecaoNaoAgemEVoltamComoVieram)
+{
+    Form1& j = *t.janela;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    const QString limpa = u"Loteria Boa Sorte;210008"_s;
+    const QString invertida = u"\u202ELoteria Boa Sorte;210008"_s;
+
+    const auto desenho = [&j](const QStringList& linhas) {
+        j.List1->definirLinhas(linhas);
+        QApplication::processEvents();
+        return j.List1->viewport()->grab().toImage();
+    };
+    EXPECT_TRUE(desenho({invertida, u"Loja;\u2067123\u2069"_s}) == desenho({limpa, u"Loja;123"_s}))
+        << "a result line with a direction control must be drawn as the line without it";
+
+    j.List1->definirLinhas({invertida});
+    j.List1->selecionar(0);
+    resposta = "\xE2\x80\xAE" "Rua A, 10\r\nBairro \xE2\x80\x8F" "Centro";
+    QImage comControles, semControles;
+    QStringList guardadas;
+    const auto abrir = [&](QImage& imagem) {
+        quandoModalAbrir([&](QWidget* modal) {
+            if (auto* f = qobject_cast<Form2*>(modal); f && QTest::qWaitForWindowExposed(f)) {
+                QApplication::processEvents();
+                imagem = f->List1->viewport()->grab().toImage();
+                guardadas = f->List1->linhas();
+            }
+            modal->close();
+        });
+        j.processarClique();
+    };
+    abrir(comControles);
+    EXPECT_TRUE(ultimoAlvo().startsWith("/loteca.php?PegarLoterica=%E2%80%AELoteria%20Boa%20Sorte%3B210008&"))
+        << ultimoAlvo().constData();
+    EXPECT_EQ(guardadas, (QStringList{u"\u202ERua A, 10"_s, u"Bairro \u200FCentro"_s}));
+    resposta = "Rua A, 10\r\nBairro Centro";
+    abrir(semControles);
+    EXPECT_FALSE(comControles.isNull());
+    EXPECT_TRUE(comControles == semControles) << "the details must be drawn without the controls acting";
+}
+
+TEST(ControlesDeDirecaoNoTabuleiro, LegendasDesenhadasComoSemOsControles)
+{
+    // Row 1 holds row 0's texts with direction controls around and inside them.
+    const QByteArray limpo = "Flamengo\r\n45\r\n30\r\nVasco\r\n25\r\n\r\n";
+    const QByteArray rlo = "\xE2\x80\xAE", pdi = "\xE2\x81\xA9", rli = "\xE2\x81\xA7", lrm = "\xE2\x80\x8E";
+    const QByteArray comControles =
+        rlo + "Flamengo\r\n" + rli + "45" + pdi + "\r\n30" + lrm + "\r\n" + rlo + "Vas" + rlo + "co\r\n25" + rlo + "\r\n\r\n";
+    JanelaTeste t;
+    ASSERT_TRUE(t.iniciar(limpo + comControles + concursoDeTeste(12)));
+    Form1& j = *t.janela;
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    const std::pair<const char*, const std::array<QLabel*, linhasTabuleiro>*> familias[] = {
+        {"Label1", &j.Label1}, {"Label2", &j.Label2}, {"Label6", &j.Label6}};
+    for (const auto& [nome, rotulos] : familias) {
+        SCOPED_TRACE(nome);
+        const auto& familia = *rotulos;
+        ASSERT_EQ(familia[0]->size(), familia[1]->size());
+        EXPECT_FALSE(familia[0]->text().isEmpty());
+        EXPECT_TRUE(familia[0]->grab().toImage() == familia[1]->grab().toImage())
+            << "a caption with direction controls must be drawn as the caption without them";
+    }
 }
 
 }  // namespace

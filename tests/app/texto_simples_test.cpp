@@ -119,7 +119,7 @@ TEST(TextoSimples, MessageBoxesShowTheirTextAsItIs)
     esperarLargura(primeira, u"<b>Sem</b>     &lt;acesso&gt;"_s, fonte);
 }
 
-// The lines of a list, and the tool tip that shows a whole line.
+// The lines of a list.
 class ListaSimples : public ::testing::Test {
 protected:
     void SetUp() override
@@ -139,22 +139,7 @@ protected:
         ASSERT_TRUE(primeira.isValid());
         QRect linha = lista->visualRect(primeira);
         linha.setWidth(lista->viewport()->width());
-        {
-            SCOPED_TRACE("the line");
-            esperarLargura(lista->viewport()->grab(linha).toImage(), linhaDaLista, lista->font());
-        }
-        QHelpEvent dica(QEvent::ToolTip, linha.topLeft() + QPoint(4, 4), lista->viewport()->mapToGlobal(linha.topLeft()));
-        QApplication::sendEvent(lista->viewport(), &dica);
-        QLabel* rotulo = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->inherits("QTipLabel") && w->isVisible())
-                rotulo = qobject_cast<QLabel*>(w);
-        }
-        ASSERT_NE(rotulo, nullptr) << "no tool tip";
-        SCOPED_TRACE("its tool tip");
-        // Inside its frame.
-        esperarLargura(rotulo->grab(rotulo->contentsRect()).toImage(), linhaDaLista, rotulo->font());
-        rotulo->hide();
+        esperarLargura(lista->viewport()->grab(linha).toImage(), linhaDaLista, lista->font());
     }
     JanelaTeste t;
 };

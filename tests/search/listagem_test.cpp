@@ -40,7 +40,7 @@ TEST(Listagem, RegraDosResultados)
         SCOPED_TRACE(caso.resposta.toStdString());
         const Listagem listagem = listarResultados(caso.resposta);
         EXPECT_EQ(listagem.semResultados, caso.semResultados);
-        EXPECT_EQ(listagem.linhas, caso.linhas);
+        EXPECT_EQ(listagem.linhas.paraLista(), caso.linhas);
         EXPECT_EQ(listagem.rotulo, caso.rotulo);
     }
 }
