@@ -238,13 +238,15 @@ int main(int argc, char** argv)
     }
     const std::size_t widgets = a.size() - 1;
 
-    std::array<Programa, 3> programas{{
+    const std::string url = "http://127.0.0.1:" + std::to_string(porta) + "/menupc";
+    std::array<Programa, 4> programas{{
         {"Quinvara", quinvara, {}, {}, {}},
         {"same widgets, bare Qt", {PARTIDA_IGUAL, descricao}, {}, {}, {}},
+        {"same widgets + bare libcurl GET", {PARTIDA_IGUAL, descricao, "--curl", url}, {}, {}, {}},
         {"empty QMainWindow", {PARTIDA_VAZIA}, {}, {}, {}},
     }};
     const int aquecimento = 2;  // page cache, font cache
-    int execucoesQuinvara = 0;
+    int pedidosEsperados = 0;
     const int antes = pedidos;
     for (int r = -aquecimento; r < rodadas && !falhas; ++r) {
         // Each round starts with another of the three, so none always follows the same one.
@@ -253,8 +255,8 @@ int main(int argc, char** argv)
             x.esperarOcioso(pausa);
             const Medida m = rodar(p.argumentos);
             falhas += !m.ok;
-            if (&p == &programas[0])
-                ++execucoesQuinvara;
+            if (&p == &programas[0] || &p == &programas[2])
+                ++pedidosEsperados;
             if (r < 0)
                 continue;
             p.quadro.push_back(m.quadroMs);
@@ -264,32 +266,40 @@ int main(int argc, char** argv)
     }
     const int feitos = pedidos - antes;
     limpar();
-    if (falhas || feitos != execucoesQuinvara) {
-        std::fprintf(stderr, "a start-up failed (%d contest requests for %d start-ups)\n", feitos, execucoesQuinvara);
+    if (falhas || feitos != pedidosEsperados) {
+        std::fprintf(stderr, "a start-up failed (%d contest requests for %d start-ups that send one)\n", feitos,
+                     pedidosEsperados);
         return 1;
     }
 
     const char* plataforma = std::getenv("QT_QPA_PLATFORM");
-    std::printf("start-up to the first frame (first expose painted, X server in sync), %d rounds;\n"
-                "the programs alternate, the X server idle before each (windows gone, %lld ms, round trip); "
-                "platform %s\n",
+    std::printf("start-up from fork to the first expose of the main window (and to its first frame: that expose\n"
+                "painted, the X server in sync), %d rounds; the programs alternate, the X server idle before each\n"
+                "(the previous client's windows gone, %lld ms, a round trip); platform %s\n\n",
                 rodadas, static_cast<long long>(pausa.count()), plataforma ? plataforma : "xcb (DISPLAY)");
-    std::printf("  %-34s %9s %9s %11s %11s %11s\n", "", "frame min", "median", "expose med", "RSS KiB min",
-                "median");
+    std::printf("  %-40s %21s %13s %21s\n", "", "first expose ms", "frame ms", "peak RSS KiB");
+    std::printf("  %-40s %10s %10s %13s %10s %10s\n", "", "min", "median", "median", "min", "median");
     for (const Programa& p : programas) {
         std::string nome = p.nome;
         if (&p == &programas[1])
             nome += " (" + std::to_string(widgets) + " widgets)";
-        std::printf("  %-34s %9.1f %9.1f %11.1f %11.0f %11.0f\n", nome.c_str(), minimo(p.quadro),
-                    bench::mediana(p.quadro), bench::mediana(p.expose), minimo(p.rss), bench::mediana(p.rss));
+        std::printf("  %-40s %10.1f %10.1f %13.1f %10.0f %10.0f\n", nome.c_str(), minimo(p.expose),
+                    bench::mediana(p.expose), bench::mediana(p.quadro), minimo(p.rss), bench::mediana(p.rss));
     }
-    const auto razoes = [&](const char* titulo, const Programa& base, const char* alvos) {
-        const Programa& q = programas[0];
-        std::printf("%s  time %.2f / %.2f   memory %.2f / %.2f   (min / median)%s\n", titulo,
-                    minimo(q.quadro) / minimo(base.quadro), bench::mediana(q.quadro) / bench::mediana(base.quadro),
-                    minimo(q.rss) / minimo(base.rss), bench::mediana(q.rss) / bench::mediana(base.rss), alvos);
+    std::printf("\n  %-40s %21s %21s %21s\n", "ratios, min / median", "first expose", "first frame", "peak RSS");
+    const auto razoes = [](const char* titulo, const Programa& a, const Programa& b, const char* nota) {
+        const auto par = [](const std::vector<double>& x, const std::vector<double>& y) {
+            char texto[32];
+            std::snprintf(texto, sizeof texto, "%.2f / %.2f", minimo(x) / minimo(y), bench::mediana(x) / bench::mediana(y));
+            return std::string(texto);
+        };
+        std::printf("  %-40s %21s %21s %21s  %s\n", titulo, par(a.expose, b.expose).c_str(),
+                    par(a.quadro, b.quadro).c_str(), par(a.rss, b.rss).c_str(), nota);
     };
-    razoes("Quinvara / same widgets:  ", programas[1], "   targets: median <= 1.10 time, <= 1.20 memory");
-    razoes("Quinvara / empty window:  ", programas[2], "");
+    const auto& [nosso, igual, comCurl, vazia] = programas;
+    razoes("Quinvara / same widgets", nosso, igual, "targets: median <= 1.10 time, <= 1.20 memory");
+    razoes("same widgets + libcurl / same widgets", comCurl, igual, "the least the stack adds");
+    razoes("Quinvara / same widgets + libcurl", nosso, comCurl, "");
+    razoes("Quinvara / empty window", nosso, vazia, "");
     return 0;
 }

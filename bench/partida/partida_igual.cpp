@@ -3,7 +3,12 @@
 // the same kinds, order, geometry, texts, fonts and colours), without the
 // program's logic, libcurl or the request, up to the first frame.
 //
-//   partida_igual ARQ [--marca FD] [--descrever ARQ2]
+// With "--curl URL" it also pays what the chosen stack costs at the least:
+// libcurl loaded and set up on a worker thread started right after the
+// application object, and one plain GET of the URL, waited for only once the
+// whole tree is built. No start-up of the program's can be cheaper.
+//
+//   partida_igual ARQ [--curl URL] [--marca FD] [--descrever ARQ2]
 #include "bench/partida/arvore.h"
 #include "bench/partida/gravar.h"
 #include "bench/partida/primeiro_quadro.h"
@@ -13,7 +18,43 @@
 #include <QMainWindow>
 #include <QPainter>
 
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <string>
+#include <thread>
+
 namespace {
+
+std::size_t guardar(char* dados, std::size_t tamanho, std::size_t quantos, void* alvo)
+{
+    static_cast<std::string*>(alvo)->append(dados, tamanho * quantos);
+    return tamanho * quantos;
+}
+
+// The plainest libcurl request, with libcurl loaded here: empty when anything fails.
+std::string pedirComCurl(const char* url)
+{
+    void* curl = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!curl)
+        return {};
+    const auto iniciar = reinterpret_cast<CURLcode (*)(long)>(::dlsym(curl, "curl_global_init"));
+    const auto novo = reinterpret_cast<CURL* (*)()>(::dlsym(curl, "curl_easy_init"));
+    const auto opcao = reinterpret_cast<CURLcode (*)(CURL*, CURLoption, ...)>(::dlsym(curl, "curl_easy_setopt"));
+    const auto executar = reinterpret_cast<CURLcode (*)(CURL*)>(::dlsym(curl, "curl_easy_perform"));
+    const auto liberar = reinterpret_cast<void (*)(CURL*)>(::dlsym(curl, "curl_easy_cleanup"));
+    std::string corpo;
+    if (!iniciar || !novo || !opcao || !executar || !liberar || iniciar(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return corpo;
+    CURL* c = novo();
+    opcao(c, CURLOPT_URL, url);
+    opcao(c, CURLOPT_WRITEFUNCTION, guardar);
+    opcao(c, CURLOPT_WRITEDATA, &corpo);
+    if (executar(c) != CURLE_OK)
+        corpo.clear();
+    liberar(c);
+    return corpo;
+}
 
 // A colour box painted as the program paints one: the colour and a grey edge.
 class Caixa final : public QWidget {
@@ -41,6 +82,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     QApplication aplicacao(argc, argv);
+    const char* url = valorDaOpcao(argc, argv, "--curl");
+    std::string resposta;
+    std::thread pedido;
+    if (url)
+        pedido = std::thread([url, &resposta] { resposta = pedirComCurl(url); });
     QFile arquivo(QString::fromLocal8Bit(argv[1]));
     if (!arquivo.open(QIODevice::ReadOnly))
         return 2;
@@ -50,6 +96,12 @@ int main(int argc, char** argv)
     if (!arvore::construir(QString::fromUtf8(arquivo.readAll()), janela, novaCaixa, &erro)) {
         std::fprintf(stderr, "%s\n", qPrintable(erro));
         return 2;
+    }
+    if (pedido.joinable())
+        pedido.join();
+    if (url && resposta.find("\r\n\r\n") == std::string::npos) {
+        std::fprintf(stderr, "no answer from %s\n", url);
+        std::_Exit(2);
     }
     janela.show();
     const char* descrever = valorDaOpcao(argc, argv, "--descrever");
