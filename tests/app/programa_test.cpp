@@ -9,6 +9,11 @@
 
 namespace {
 
+bool iconeColocado()
+{
+    return !QApplication::windowIcon().isNull();
+}
+
 // The icon costs the first frame nothing: it is set once the window has been
 // painted, and is the program's own.
 TEST(IconeDaJanela, ColocadoDepoisDoPrimeiroQuadro)
@@ -20,7 +25,9 @@ TEST(IconeDaJanela, ColocadoDepoisDoPrimeiroQuadro)
     colocarIconeAposPrimeiroQuadro(janela);
     EXPECT_TRUE(QApplication::windowIcon().isNull()) << "set before the window was exposed";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::windowIcon().isNull(), 5000);
+    // What the expose left queued, without waiting: the icon comes right after the frame.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(iconeColocado()) << "no icon right after the first frame";
     EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
     EXPECT_EQ(janela.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     QApplication::setWindowIcon(QIcon());
@@ -32,7 +39,7 @@ TEST(IconeDaJanela, ColocadoMesmoSemExposicao)
     QApplication::setWindowIcon(QIcon());
     QMainWindow janela;
     colocarIconeAposPrimeiroQuadro(janela);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::windowIcon().isNull(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor(iconeColocado, 5000)) << "no icon for a window never exposed";
     QApplication::setWindowIcon(QIcon());
 }
 
