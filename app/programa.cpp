@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdlib>
@@ -46,21 +47,29 @@ void prepararAplicacao()
 
 namespace {
 
-// Sets the icon right after the first expose has been painted, or after a
-// second if the window is never exposed (kept on a hidden desktop).
+// Sets the icon right after the main window's first expose has been painted.
+// A window shown before it (a message box of a failed start-up) gets the icon
+// as it is shown, and a main window that is never exposed (kept on a hidden
+// desktop) after a second.
 class IconeAposPrimeiroQuadro final : public QObject {
 public:
-    explicit IconeAposPrimeiroQuadro(QWindow* janela) : QObject(janela)
+    explicit IconeAposPrimeiroQuadro(QWidget& janela) : QObject(&janela), janela_(janela)
     {
-        janela->installEventFilter(this);
+        qApp->installEventFilter(this);
         QTimer::singleShot(1000, this, [this] { colocar(); });
     }
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (evento->type() == QEvent::Expose && static_cast<QWindow*>(objeto)->isExposed()) {
-            objeto->removeEventFilter(this);
+        if (feito_)
+            return false;
+        if (evento->type() == QEvent::Show && objeto->isWidgetType() && objeto != &janela_
+            && static_cast<QWidget*>(objeto)->isWindow()) {
+            colocar();
+        } else if (evento->type() == QEvent::Expose && objeto == janela_.windowHandle()
+                   && janela_.windowHandle()->isExposed()) {
+            feito_ = true;
             // Queued: runs once this expose has been painted.
             QMetaObject::invokeMethod(this, [this] { colocar(); }, Qt::QueuedConnection);
         }
@@ -70,22 +79,24 @@ protected:
 private:
     void colocar()
     {
-        if (feito_)
+        if (colocado_)
             return;
-        feito_ = true;
+        colocado_ = feito_ = true;
+        qApp->removeEventFilter(this);
         QApplication::setWindowIcon(QIcon(u":/quinvara.png"_s));
         deleteLater();
     }
 
-    bool feito_ = false;
+    QWidget& janela_;
+    bool feito_ = false;     // nothing more to watch
+    bool colocado_ = false;
 };
 
 }  // namespace
 
 void colocarIconeAposPrimeiroQuadro(QWidget& janela)
 {
-    janela.winId();  // the native window exists from here on
-    new IconeAposPrimeiroQuadro(janela.windowHandle());
+    new IconeAposPrimeiroQuadro(janela);
 }
 
 int executar(int argc, char** argv, const std::function<void(Servicos&)>& ajustar,
@@ -98,10 +109,10 @@ int executar(int argc, char** argv, const std::function<void(Servicos&)>& ajusta
     if (ajustar)
         ajustar(servicos);
     Form1 janela(std::move(servicos));
+    colocarIconeAposPrimeiroQuadro(janela);
     if (!janela.carregar())
         return 1;
     janela.show();
-    colocarIconeAposPrimeiroQuadro(janela);
     if (mostrada)
         mostrada(janela);
     return QApplication::exec();

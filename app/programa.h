@@ -30,8 +30,9 @@ private:
 // Fonts of the whole application; call once the QApplication exists.
 void prepararAplicacao();
 
-// The application's icon, once the window has painted its first frame:
-// decoding it does not delay the window.
+// The application's icon, once the main window has painted its first frame:
+// decoding it does not delay the window. Call before the start-up sequence:
+// a message box shown before the window gets the icon as it opens.
 void colocarIconeAposPrimeiroQuadro(QWidget& janela);
 
 // The whole program as main() runs it. ajustar may change the services before

@@ -21,8 +21,8 @@ TEST(IconeDaJanela, ColocadoDepoisDoPrimeiroQuadro)
     QApplication::setWindowIcon(QIcon());
     QMainWindow janela;
     janela.resize(200, 100);
-    janela.show();
     colocarIconeAposPrimeiroQuadro(janela);
+    janela.show();
     EXPECT_TRUE(QApplication::windowIcon().isNull()) << "set before the window was exposed";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
     // What the expose left queued, without waiting: the icon comes right after the frame.
@@ -30,6 +30,19 @@ TEST(IconeDaJanela, ColocadoDepoisDoPrimeiroQuadro)
     EXPECT_TRUE(iconeColocado()) << "no icon right after the first frame";
     EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
     EXPECT_EQ(janela.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QApplication::setWindowIcon(QIcon());
+}
+
+// A failed start-up shows its message box before any main window: the box has the icon as it opens.
+TEST(IconeDaJanela, CaixaAntesDaJanelaJaAbreComEle)
+{
+    QApplication::setWindowIcon(QIcon());
+    QMainWindow janela;
+    colocarIconeAposPrimeiroQuadro(janela);
+    QWidget caixa(nullptr, Qt::Dialog);
+    caixa.show();
+    EXPECT_TRUE(iconeColocado());
+    EXPECT_FALSE(caixa.windowIcon().isNull());
     QApplication::setWindowIcon(QIcon());
 }
 
