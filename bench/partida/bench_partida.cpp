@@ -11,7 +11,10 @@
 // before each start the X server is left idle: the previous client's windows
 // gone, a pause, and a round trip of our own.
 //
-//   bench_partida [rodadas] [pausa_ms]     under Xvfb (DISPLAY set) or QT_QPA_PLATFORM=offscreen
+//   bench_partida [rodadas] [pausa_ms] [libcurl...]
+//   under Xvfb (DISPLAY set) or QT_QPA_PLATFORM=offscreen; each further
+//   libcurl named (e.g. libcurl-gnutls.so.4) adds a line: the same widgets
+//   with a bare request through that flavour instead.
 #include "bench/comum/medidas.h"
 
 #include <httplib.h>
@@ -24,7 +27,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -239,12 +241,18 @@ int main(int argc, char** argv)
     const std::size_t widgets = a.size() - 1;
 
     const std::string url = "http://127.0.0.1:" + std::to_string(porta) + "/menupc";
-    std::array<Programa, 4> programas{{
+    std::vector<Programa> programas{
         {"Quinvara", quinvara, {}, {}, {}},
         {"same widgets, bare Qt", {PARTIDA_IGUAL, descricao}, {}, {}, {}},
         {"same widgets + bare libcurl GET", {PARTIDA_IGUAL, descricao, "--curl", url}, {}, {}, {}},
         {"empty QMainWindow", {PARTIDA_VAZIA}, {}, {}, {}},
-    }};
+    };
+    std::vector<std::string> nomes;  // the lines' names live as long as the lines
+    for (int i = 3; i < argc; ++i)
+        nomes.push_back(std::string("same widgets + ") + argv[i] + " GET");
+    for (int i = 3; i < argc; ++i)
+        programas.push_back({nomes[std::size_t(i - 3)].c_str(),
+                             {PARTIDA_IGUAL, descricao, "--curl", url, "--libcurl", argv[i]}, {}, {}, {}});
     const int aquecimento = 2;  // page cache, font cache
     int pedidosEsperados = 0;
     const int antes = pedidos;
@@ -255,7 +263,7 @@ int main(int argc, char** argv)
             x.esperarOcioso(pausa);
             const Medida m = rodar(p.argumentos);
             falhas += !m.ok;
-            if (&p == &programas[0] || &p == &programas[2])
+            if (&p == &programas[0] || &p == &programas[2] || &p > &programas[3])
                 ++pedidosEsperados;
             if (r < 0)
                 continue;
@@ -296,10 +304,12 @@ int main(int argc, char** argv)
         std::printf("  %-40s %21s %21s %21s  %s\n", titulo, par(a.expose, b.expose).c_str(),
                     par(a.quadro, b.quadro).c_str(), par(a.rss, b.rss).c_str(), nota);
     };
-    const auto& [nosso, igual, comCurl, vazia] = programas;
+    const Programa &nosso = programas[0], &igual = programas[1], &comCurl = programas[2], &vazia = programas[3];
     razoes("Quinvara / same widgets", nosso, igual, "targets: median <= 1.10 time, <= 1.20 memory");
     razoes("same widgets + libcurl / same widgets", comCurl, igual, "the least the stack adds");
     razoes("Quinvara / same widgets + libcurl", nosso, comCurl, "");
     razoes("Quinvara / empty window", nosso, vazia, "");
+    for (std::size_t i = 4; i < programas.size(); ++i)
+        razoes((std::string(argv[i - 1]) + " / same widgets").c_str(), programas[i], igual, "");
     return 0;
 }

@@ -8,7 +8,9 @@
 // application object, and one plain GET of the URL, waited for only once the
 // whole tree is built. No start-up of the program's can be cheaper.
 //
-//   partida_igual ARQ [--curl URL] [--marca FD] [--descrever ARQ2]
+//   partida_igual ARQ [--curl URL [--libcurl NOME]] [--marca FD] [--descrever ARQ2]
+//   (NOME: the libcurl to load, libcurl.so.4 unless told; another flavour, such
+//   as libcurl-gnutls.so.4, shows what it would cost instead)
 #include "bench/partida/arvore.h"
 #include "bench/partida/gravar.h"
 #include "bench/partida/primeiro_quadro.h"
@@ -33,9 +35,9 @@ std::size_t guardar(char* dados, std::size_t tamanho, std::size_t quantos, void*
 }
 
 // The plainest libcurl request, with libcurl loaded here: empty when anything fails.
-std::string pedirComCurl(const char* url)
+std::string pedirComCurl(const char* url, const char* biblioteca)
 {
-    void* curl = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* curl = ::dlopen(biblioteca, RTLD_NOW | RTLD_LOCAL);
     if (!curl)
         return {};
     const auto iniciar = reinterpret_cast<CURLcode (*)(long)>(::dlsym(curl, "curl_global_init"));
@@ -83,10 +85,12 @@ int main(int argc, char** argv)
         return 2;
     QApplication aplicacao(argc, argv);
     const char* url = valorDaOpcao(argc, argv, "--curl");
+    const char* escolhida = valorDaOpcao(argc, argv, "--libcurl");
+    const char* biblioteca = escolhida ? escolhida : "libcurl.so.4";
     std::string resposta;
     std::thread pedido;
     if (url)
-        pedido = std::thread([url, &resposta] { resposta = pedirComCurl(url); });
+        pedido = std::thread([url, biblioteca, &resposta] { resposta = pedirComCurl(url, biblioteca); });
     QFile arquivo(QString::fromLocal8Bit(argv[1]));
     if (!arquivo.open(QIODevice::ReadOnly))
         return 2;
