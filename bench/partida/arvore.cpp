@@ -180,7 +180,8 @@ public:
         } else if (cor) {
             campos << u"caixa"_s << u"cor="_s + cor->name(QColor::HexArgb);
         } else {
-            campos << u"widget"_s;
+            // A kind not known here shows as a class the baseline does not build.
+            campos << u"widget"_s << u"classe="_s + QString::fromLatin1(w->metaObject()->className());
             if (w == janela.centralWidget())
                 campos << u"central=1"_s;
             descer = true;
