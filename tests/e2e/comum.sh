@@ -1,9 +1,10 @@
 # Shared by the tests of the real executable: a private network namespace
 # (so the server can take port 455 without meeting another test's), an X
-# server of the test's own, the program copied into a temporary folder (so
-# its cores.bin lands there) and helpers to find the controls on screen.
-# With E2E_GERENTE=openbox the X server also runs the openbox window manager,
-# so windows get a frame and a title bar as on a player's desktop.
+# server of the test's own, the program and its transport module copied into a
+# temporary folder (so its cores.bin lands there) and helpers to find the
+# controls on screen. With E2E_GERENTE=openbox the X server also runs the
+# openbox window manager, so windows get a frame and a title bar as on a
+# player's desktop.
 set -euo pipefail
 
 CLIENTE_ORIGINAL=$1
@@ -31,6 +32,9 @@ mkdir -p "$PASTA/run" "$CAPTURAS"
 chmod 700 "$PASTA/run"
 export XDG_RUNTIME_DIR="$PASTA/run"
 cp "$CLIENTE_ORIGINAL" "$PASTA/quinvara"
+# Its transport module, where it looks for it beside its executable.
+mkdir -p "$PASTA/lib/quinvara"
+cp "$(dirname "$CLIENTE_ORIGINAL")/lib/quinvara/quinvara-curl.so" "$PASTA/lib/quinvara/"
 CLIENTE="$PASTA/quinvara"
 PIDS=()
 

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "net/enviar_requisicao.h"
+
+// The entry of the module that holds TransporteCurl and links libcurl: a new
+// transport, owned by the caller.
+using FabricaTransporteCurl = Transporte* (*)(Mensageiro& mensageiro, const OpcoesTransporte& opcoes);
+inline constexpr char nomeFabricaTransporteCurl[] = "quinvaraNovoTransporteCurl";
