@@ -84,6 +84,9 @@ for quem in "${linhas_de_caso[@]}"; do
   mkdir -p "$P/build/capturas" "$P/tmp" "$P/casa" "$P/fonte/scripts"
   chmod 1777 "$P/tmp"
   cp "$CLIENTE" "$P/build/quinvara"
+  # The transport module, where the program looks for it beside a build.
+  mkdir -p "$P/build/lib/quinvara"
+  cp "$(dirname "$CLIENTE")/lib/quinvara/quinvara-curl.so" "$P/build/lib/quinvara/"
   cp "$SERVIDOR" "$P/build/quinvara-servidor"
   cp "$RAIZ/scripts/run" "$RAIZ/scripts/xvfb-livre" "$P/fonte/scripts/"
   # The last good screenshot, which a failed run must leave as it is.
