@@ -45,14 +45,14 @@ TEST_F(Importacao, LinhasBoasEntramEAsRuinsSaoApontadas)
                            + linha("210034;-1;10;1") + "\n"                 // 10
                            + linha("210034;7;0;0") + "\n"                   // 11
                            + linha(" 210034 ; 8 ; 3 ; 3 ", " 1 ") + "\n");  // 12
-    const RelatorioImportacao r = importarCsv(b.banco(), csv);
+    const RelatorioImportacao r = importarCsv(b.banco(), csv, "boloes.csv");
     EXPECT_EQ(r.importados, 3);
-    std::vector<int> linhas;
+    std::vector<std::int64_t> linhas;
     for (const Rejeicao& rej : r.rejeitadas) {
         linhas.push_back(rej.linha);
         EXPECT_FALSE(rej.motivo.empty());
     }
-    EXPECT_EQ(linhas, (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(linhas, (std::vector<std::int64_t>{5, 6, 7, 8, 9, 10, 11}));
     EXPECT_NE(r.rejeitadas[2].motivo.find("j1"), std::string::npos) << r.rejeitadas[2].motivo;
 
     const Acervo a = b.acervo();
@@ -71,7 +71,7 @@ TEST_F(Importacao, CabecalhoErradoNaoImportaNada)
     for (const std::string& texto : {std::string(), "codigo;preco\n" + linha("210034;10;10;1"),
                                      linha("210034;10;10;1") + "\n" + linha("210034;10;10;1")}) {
         std::istringstream csv(texto);
-        EXPECT_THROW(importarCsv(b.banco(), csv), ErroBanco);
+        EXPECT_THROW(importarCsv(b.banco(), csv, "boloes.csv"), ErroBanco);
     }
     EXPECT_TRUE(b.acervo().boloes.empty());
 }
