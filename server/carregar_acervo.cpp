@@ -182,12 +182,14 @@ void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_
     }
 }
 
+// Two queries: SQLite finds min() or max() alone in the index, both at once by a scan.
 std::pair<std::int64_t, std::int64_t> faixaDeIds(Banco& banco)
 {
-    Instrucao st = banco.preparar("SELECT min(id), max(id) FROM bolao");
-    if (!st.passo() || st.nulo(0))
+    Instrucao menor = banco.preparar("SELECT min(id) FROM bolao");
+    Instrucao maior = banco.preparar("SELECT max(id) FROM bolao");
+    if (!menor.passo() || menor.nulo(0) || !maior.passo())
         return {1, 0};
-    return {st.inteiro(0), st.inteiro(1)};
+    return {menor.inteiro(0), maior.inteiro(0)};
 }
 
 unsigned leitoresPara(std::int64_t boloes)
@@ -196,35 +198,92 @@ unsigned leitoresPara(std::int64_t boloes)
     return unsigned(std::clamp<std::int64_t>(boloes / boloesPorLeitor, 1, maquina));
 }
 
-// Readers on connections of their own, and the integrity check on one
-// more. False when one of them could not share the caller's view of the
-// file (replaced since, or a writer waiting to commit): the caller then
-// reads on its own connection.
-bool lerEmParalelo(Banco& banco, const std::string& sql, std::int64_t menor, std::int64_t maior, unsigned n,
-                   const Contexto& c, std::vector<Parte>& partes, bool& verificado)
+// The integrity check on a connection of its own, while the pools are read
+// and indexed: on a large store it takes about as long as all the rest.
+class VerificacaoAoLado final {
+public:
+    explicit VerificacaoAoLado(std::unique_ptr<Banco> conexao)
+        : conexao_(std::move(conexao)), linha_([this] {
+              try {
+                  verificarIntegridade(*conexao_);
+              } catch (...) {
+                  erro_ = std::current_exception();
+              }
+          })
+    {
+    }
+    ~VerificacaoAoLado()
+    {
+        if (linha_.joinable())
+            linha_.join();
+    }
+    VerificacaoAoLado(const VerificacaoAoLado&) = delete;
+    VerificacaoAoLado& operator=(const VerificacaoAoLado&) = delete;
+
+    // True when the check could not run beside (a writer waiting to commit);
+    // throws what it found otherwise.
+    bool esperar()
+    {
+        if (linha_.joinable())
+            linha_.join();
+        if (!erro_)
+            return false;
+        if (ocupado(erro_))
+            return true;
+        std::rethrow_exception(erro_);
+    }
+
+    static bool ocupado(const std::exception_ptr& e)
+    {
+        try {
+            std::rethrow_exception(e);
+        } catch (const ErroBanco& x) {
+            return x.ocupado();
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    std::unique_ptr<Banco> conexao_;
+    std::exception_ptr erro_;
+    std::thread linha_;
+};
+
+// Connections of their own for the readers and the check, or none when one
+// of them could not share the caller's view of the file: replaced since, or
+// a writer waiting to commit, which waits in turn for the caller's read
+// transaction, so that waiting for it here would never end.
+std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned quantas)
 {
     std::vector<std::unique_ptr<Banco>> conexoes;
     try {
-        // No wait: a writer that holds its pending lock waits for this
-        // connection's read transaction, so waiting for it would never end.
-        for (unsigned i = 0; i <= n; ++i)
-            conexoes.push_back(std::make_unique<Banco>(banco.caminho(), Banco::Modo::leitura,
-                                                       std::chrono::milliseconds(0)));
-        for (unsigned i = 0; i < n; ++i)
-            conexoes[i]->executar(mapearArquivo);
+        for (unsigned i = 0; i < quantas; ++i) {
+            conexoes.push_back(
+                std::make_unique<Banco>(banco.caminho(), Banco::Modo::leitura, std::chrono::milliseconds(0)));
+            conexoes.back()->executar(mapearArquivo);
+        }
     } catch (const ErroBanco&) {
-        return false;
+        return {};
     }
     if (banco.arquivoTrocado()
         || !std::all_of(conexoes.begin(), conexoes.end(), [&](const auto& x) { return x->mesmoArquivoQue(banco); }))
-        return false;
+        return {};
+    return conexoes;
+}
 
+// Each reader over its share of the ids. False when a reader could not get
+// its lock: the caller then reads on its own connection.
+bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::string& sql, std::int64_t menor,
+                   std::int64_t maior, const Contexto& c, std::vector<Parte>& partes)
+{
+    const auto n = std::uint64_t(conexoes.size());
     partes.assign(n, {});
-    std::vector<std::exception_ptr> erros(n + 1);
+    std::vector<std::exception_ptr> erros(n);
     std::vector<std::thread> linhas;
     const auto largura = std::uint64_t(maior) - std::uint64_t(menor) + 1;
-    for (unsigned i = 0; i < n; ++i) {
-        const std::int64_t de = menor + std::int64_t(largura / n * i + std::min<std::uint64_t>(i, largura % n));
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::int64_t de = menor + std::int64_t(largura / n * i + std::min(i, largura % n));
         const std::int64_t ate = de + std::int64_t(largura / n + (i < largura % n)) - 1;
         linhas.emplace_back([&, i, de, ate] {
             try {
@@ -234,34 +293,12 @@ bool lerEmParalelo(Banco& banco, const std::string& sql, std::int64_t menor, std
             }
         });
     }
-    linhas.emplace_back([&] {
-        try {
-            verificarIntegridade(*conexoes[n]);
-        } catch (...) {
-            erros[n] = std::current_exception();
-        }
-    });
     for (std::thread& t : linhas)
         t.join();
-
-    bool ocupado = false;
-    for (const std::exception_ptr& e : erros) {
-        try {
-            if (e)
-                std::rethrow_exception(e);
-        } catch (const ErroBanco& x) {
-            ocupado = ocupado || x.ocupado();
-        } catch (...) {
-        }
-    }
-    if (ocupado) {
+    if (std::any_of(erros.begin(), erros.end(), [](const auto& e) { return e && VerificacaoAoLado::ocupado(e); })) {
         partes.clear();
         return false;
     }
-    verificado = true;
-    // A damaged store breaks the reads too: its report comes first.
-    if (erros[n])
-        std::rethrow_exception(erros[n]);
     for (const std::exception_ptr& e : erros)
         if (e)
             std::rethrow_exception(e);
@@ -304,12 +341,29 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     const auto [menor, maior] = faixaDeIds(banco);
     const std::string sql = consultaDosBoloes(versao);
 
-    std::vector<Parte> partes;
     const unsigned n = leitores > 0 ? leitores : leitoresPara(maior - menor + 1);
-    const bool lido = n > 1 && livre && banco.emArquivo() && !banco.arquivoTrocado()
-        && lerEmParalelo(banco, sql, menor, maior, n, c, partes, verificado);
+    std::vector<std::unique_ptr<Banco>> conexoes;
+    if (n > 1 && livre && banco.emArquivo() && !banco.arquivoTrocado())
+        conexoes = abrirConexoes(banco, n + 1);
+    std::optional<VerificacaoAoLado> verificacao;
+    if (!conexoes.empty()) {
+        verificacao.emplace(std::move(conexoes.back()));
+        conexoes.pop_back();
+    }
+    std::vector<Parte> partes;
+    bool lido = false;
+    try {
+        lido = verificacao && lerEmParalelo(conexoes, sql, menor, maior, c, partes);
+    } catch (const ErroBanco&) {
+        // A damaged store breaks the reads too: the check's report comes first.
+        verificado = !verificacao->esperar();
+        throw;
+    }
     if (!lido) {
-        verificarIntegridade(banco);
+        const bool verificou = verificacao && !verificacao->esperar();
+        verificacao.reset();
+        if (!verificou)
+            verificarIntegridade(banco);
         verificado = true;
         partes.assign(1, {});
         lerParte(banco, sql, menor, maior, c, partes[0]);
@@ -319,6 +373,11 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     indexarBoloes(a);
     a.rankingSecos = classificar(apuracoes, Criterio::secos);
     a.rankingPontos = classificar(apuracoes, Criterio::pontos);
+    if (verificacao) {
+        if (verificacao->esperar())
+            verificarIntegridade(banco);
+        verificado = true;
+    }
     return a;
 }
 

@@ -104,7 +104,7 @@ void gravarBoloes(Aleatorio& sorte, Escritor& e, int numero, const std::array<Jo
         for (int j = 0; j < jogosPorConcurso; ++j)
             e.bolao.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
         // The shop's own code, as a shop's file would give it.
-        e.bolao.ligar(20, "B" + std::to_string(numero) + "-" + std::to_string(i + 1));
+        e.bolao.ligar(20, std::to_string(i + 1));
         e.bolao.executar();
     }
 }

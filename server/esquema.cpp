@@ -55,9 +55,11 @@ std::string tabelaBolao(const std::string& nome)
     -- code it names the pool, so that importing the pool again replaces it
     codigo_bolao TEXT)sql";
     // j1 to j14: the columns that the pool plays in each match, as text for
-    // whoever reads the table; the mask below refuses any other text.
+    // whoever reads the table. The mask below is NULL, and so refused, for
+    // any other text or none: a NOT NULL here would only make the integrity
+    // check read fourteen more columns of every pool.
     for (int j = 1; j <= jogosPorConcurso; ++j)
-        sql += ",\n    j" + std::to_string(j) + " TEXT NOT NULL";
+        sql += ",\n    j" + std::to_string(j) + " TEXT";
     // What the server reads: the same columns as one integer, ready for the
     // search, so that loading a pool costs no parsing.
     sql += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + expressaoMascara() + ") STORED\n)";
