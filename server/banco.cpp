@@ -131,9 +131,15 @@ Transacao::Transacao(Banco& banco, Tipo tipo) : banco_(banco)
 
 Transacao::~Transacao()
 {
+    if (!aberta_)
+        return;
     // Only what is still open: a second ROLLBACK would fail and hide the first error.
-    if (aberta_ && banco_.emTransacao())
+    if (banco_.emTransacao())
         sqlite3_exec(banco_.nativo(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // After a failed write (a full disk) SQLite may leave the pages it wrote
+    // and their journal for the next reader to undo. One read here undoes
+    // them now, so that no journal is left behind and the file is as it was.
+    sqlite3_exec(banco_.nativo(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
 }
 
 void Transacao::confirmar()
