@@ -84,11 +84,6 @@ std::optional<Banco::Identidade> Banco::identidadeDe(const std::string& caminho)
     return Identidade{std::uint64_t(s.st_dev), std::uint64_t(s.st_ino)};
 }
 
-bool Banco::arquivoTrocado() const
-{
-    return emArquivo() && (!identidade_ || identidadeDe(sqlite3_db_filename(db_, "main")) != identidade_);
-}
-
 bool Banco::emTransacao() const
 {
     return sqlite3_get_autocommit(db_) == 0;

@@ -48,9 +48,8 @@ public:
     std::chrono::milliseconds espera() const { return espera_; }
     // False for ":memory:" and temporary databases, which no second connection can open.
     bool emArquivo() const;
-    // True once the path no longer leads to the file this connection opened
-    // (replaced or removed since), so that a second connection would read another store.
-    bool arquivoTrocado() const;
+    // Whether both connections opened the same file: a store replaced under
+    // the same name between their openings gives two different ones.
     bool mesmoArquivoQue(const Banco& outro) const { return identidade_ && identidade_ == outro.identidade_; }
     bool emTransacao() const;
 

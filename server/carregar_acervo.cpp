@@ -266,8 +266,7 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
     } catch (const ErroBanco&) {
         return {};
     }
-    if (banco.arquivoTrocado()
-        || !std::all_of(conexoes.begin(), conexoes.end(), [&](const auto& x) { return x->mesmoArquivoQue(banco); }))
+    if (!std::all_of(conexoes.begin(), conexoes.end(), [&](const auto& x) { return x->mesmoArquivoQue(banco); }))
         return {};
     return conexoes;
 }
@@ -343,7 +342,7 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
 
     const unsigned n = leitores > 0 ? leitores : leitoresPara(maior - menor + 1);
     std::vector<std::unique_ptr<Banco>> conexoes;
-    if (n > 1 && livre && banco.emArquivo() && !banco.arquivoTrocado())
+    if (n > 1 && livre && banco.emArquivo())
         conexoes = abrirConexoes(banco, n + 1);
     std::optional<VerificacaoAoLado> verificacao;
     if (!conexoes.empty()) {

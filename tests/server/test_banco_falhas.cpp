@@ -39,9 +39,9 @@ Saida rodar(const std::vector<std::string>& argumentos)
     return {codigo, saida.str(), erros.str()};
 }
 
-// A tmpfs of 4 MB, filled up to what each case leaves free: the import of
-// 8,000 pools needs more, whether it fails on the journal, on a page of the
-// store or at the commit.
+// A tmpfs of 8 MB, filled up to what each case leaves free: the import of
+// 30,000 pools needs more, whether it fails on the journal, on a page of the
+// store that SQLite writes out of its cache midway, or at the commit.
 TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
 {
     const struct {
@@ -52,6 +52,7 @@ TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
         {"nada livre", false, 0},
         {"uma página livre", false, 4096},
         {"64 KB livres", false, 65536},
+        {"1 MB livre", false, 1 << 20},
         {"versão 1, a atualização do esquema não cabe", true, 16384},
     };
     for (const auto& c : casos) {
@@ -62,13 +63,13 @@ TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
         MontagemPrivada montagem;
         if (!montagem.ok())
             GTEST_SKIP() << "no private mount namespace here: " << montagem.erro().toStdString();
-        ASSERT_TRUE(montagem.montarTmpfs(QString::fromStdString(pasta / "disco"), QStringLiteral("size=4m,mode=0755")))
+        ASSERT_TRUE(montagem.montarTmpfs(QString::fromStdString(pasta / "disco"), QStringLiteral("size=8m,mode=0755")))
             << montagem.erro().toStdString();
         const std::string banco = pasta / "disco/demo.db";
         teste::gerarBanco(banco, {20, 1000, 1, 100});
         if (c.versao1)
             teste::voltarParaVersao1(banco);
-        teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 8000));
+        teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 30000));
         const std::string enchimento = pasta / "disco/enchimento";
         {
             FILE* f = std::fopen(enchimento.c_str(), "wb");
@@ -95,9 +96,9 @@ TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
         std::filesystem::remove(enchimento);
         const Saida depois = rodar({"importar", "--banco", banco, csv});
         EXPECT_EQ(depois.codigo, 0) << depois.erros;
-        EXPECT_TRUE(depois.saida.ends_with("8.000 bolões importados, 0 linhas rejeitadas\n")) << depois.saida;
+        EXPECT_TRUE(depois.saida.ends_with("30.000 bolões importados, 0 linhas rejeitadas\n")) << depois.saida;
         Banco b(banco, Banco::Modo::leitura);
-        EXPECT_EQ(carregarAcervo(b).boloes.size(), 9000u);
+        EXPECT_EQ(carregarAcervo(b).boloes.size(), 31000u);
     }
 }
 
@@ -197,10 +198,17 @@ TEST(BancoTravado, ImportarEsperaEDepoisDesiste)
             });
             travado.get_future().wait();
             if (soltaATempo) {
-                const RelatorioImportacao r = importarArquivo(banco, csv);
+                RelatorioImportacao r;
+                std::string erro;
+                try {
+                    r = importarArquivo(banco, csv);
+                } catch (const ErroBanco& e) {
+                    erro = e.what();
+                }
                 EXPECT_TRUE(soltou) << "the import ran while the lock was held";
-                EXPECT_EQ(r.importados, 50);
                 outro.join();
+                EXPECT_EQ(erro, "") << "the import did not wait for the lock";
+                EXPECT_EQ(r.importados, 50);
                 EXPECT_EQ(teste::contarBoloes(banco), boloes + 50);
             } else {
                 try {
