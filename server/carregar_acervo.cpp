@@ -18,7 +18,7 @@ namespace servidor {
 
 namespace {
 
-// Below this many pools a reader a second connection costs more than it saves.
+// With fewer pools than this for each, one more reading connection costs more than it saves.
 constexpr std::int64_t boloesPorLeitor = 250'000;
 constexpr unsigned maximoLeitores = 8;
 // Readers map the file instead of copying each page through SQLite's cache.
@@ -354,16 +354,19 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     try {
         lido = verificacao && lerEmParalelo(conexoes, sql, menor, maior, c, partes);
     } catch (const ErroBanco&) {
-        // A damaged store breaks the reads too: the check's report comes first.
-        verificado = !verificacao->esperar();
+        // A damaged store breaks the reads too: the check's report comes
+        // first (esperar() throws it), unless the check could not run either.
+        verificado = true;
+        if (verificacao->esperar())
+            verificado = false;
         throw;
     }
     if (!lido) {
+        verificado = true;
         const bool verificou = verificacao && !verificacao->esperar();
         verificacao.reset();
         if (!verificou)
             verificarIntegridade(banco);
-        verificado = true;
         partes.assign(1, {});
         lerParte(banco, sql, menor, maior, c, partes[0]);
     }
@@ -373,9 +376,9 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     a.rankingSecos = classificar(apuracoes, Criterio::secos);
     a.rankingPontos = classificar(apuracoes, Criterio::pontos);
     if (verificacao) {
+        verificado = true;
         if (verificacao->esperar())
             verificarIntegridade(banco);
-        verificado = true;
     }
     return a;
 }

@@ -120,11 +120,13 @@ bool atualizarEsquema(Banco& banco)
 {
     if (verificarEsquema(banco) == versaoEsquema)
         return false;
-    // The table is built anew (SQLite cannot add a stored column to it);
-    // nothing refers to its rows, so the keys may stay off meanwhile.
+    // The table is built anew (SQLite cannot add a stored column to one),
+    // its keys checked once at the end instead of row by row.
     banco.executar("PRAGMA foreign_keys = OFF");
+    bool atualizado = false;
     try {
         Transacao t(banco, Transacao::Tipo::escrita);
+        // Under the lock: another import may have done it meanwhile.
         if (verificarEsquema(banco) == versaoSemMascara) {
             banco.executar(tabelaBolao("bolao_novo").c_str());
             banco.executar(("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns()
@@ -137,13 +139,14 @@ bool atualizarEsquema(Banco& banco)
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
             t.confirmar();
+            atualizado = true;
         }
     } catch (...) {
         banco.executar("PRAGMA foreign_keys = ON");
         throw;
     }
     banco.executar("PRAGMA foreign_keys = ON");
-    return true;
+    return atualizado;
 }
 
 }  // namespace servidor
