@@ -146,11 +146,19 @@ void Transacao::confirmar()
 void verificarIntegridade(Banco& banco)
 {
     Instrucao st = banco.preparar("PRAGMA quick_check(1)");
-    const std::string resultado = st.passo() ? st.texto(0) : std::string();
-    if (resultado != "ok")
-        throw ErroBanco(banco.caminho() + " está danificado (quick_check: " + resultado
-                            + "); recrie-o com gerar-demo ou restaure uma cópia",
-                        SQLITE_CORRUPT);
+    std::string resultado = st.passo() ? st.texto(0) : std::string();
+    if (resultado == "ok")
+        return;
+    // One line: SQLite puts the database's name on a line of its own first.
+    constexpr std::string_view qual = "*** in database main ***\n";
+    if (resultado.starts_with(qual))
+        resultado.erase(0, qual.size());
+    for (char& c : resultado)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    throw ErroBanco(banco.caminho() + " está danificado (quick_check: " + resultado
+                        + "); recrie-o com gerar-demo ou restaure uma cópia",
+                    SQLITE_CORRUPT);
 }
 
 Instrucao::Instrucao(const Banco& banco, const char* sql) : banco_(&banco)

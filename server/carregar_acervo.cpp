@@ -324,12 +324,12 @@ void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apurac
 
 Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
 {
-    const int versao = verificarEsquema(banco);
     // The caller's own transaction, if it has one, already fixes what is read.
     const bool livre = !banco.emTransacao();
     std::optional<Transacao> leitura;
     if (livre)
         leitura.emplace(banco, Transacao::Tipo::leitura);
+    const int versao = verificarEsquema(banco);
 
     Acervo a;
     a.concurso = lerConcursoAtual(banco);

@@ -119,6 +119,13 @@ TEST(BancoDanificado, RecusadoAoImportarAoCarregarEAoIniciar)
          [](const std::string& b) {
              teste::escreverNaPagina(b, teste::paginaDe(b, "bolao_por_codigo"), 40, std::string(100, '\x7f'));
          }},
+        {"tabela de concursos sem células",
+         [](const std::string& b) { teste::escreverNaPagina(b, teste::paginaDe(b, "concurso"), 3, std::string(2, '\0')); }},
+        // Read without an error, as a contest with fewer matches: only the check says why.
+        {"índice dos jogos com entradas a menos",
+         [](const std::string& b) {
+             teste::escreverNaPagina(b, teste::paginaDe(b, "sqlite_autoindex_jogo_1"), 3, std::string("\x00\x1e", 2));
+         }},
         {"arquivo cortado",
          [](const std::string& b) { std::filesystem::resize_file(b, std::filesystem::file_size(b) * 2 / 3 / 4096 * 4096); }},
     };
@@ -138,6 +145,7 @@ TEST(BancoDanificado, RecusadoAoImportarAoCarregarEAoIniciar)
         EXPECT_EQ(s.codigo, 1);
         EXPECT_TRUE(s.erros.starts_with("erro: " + csv + ": nada foi importado: " + banco + " está danificado"))
             << s.erros;
+        EXPECT_EQ(s.erros.find('\n'), s.erros.size() - 1) << "one line: " << s.erros;
         EXPECT_EQ(s.saida, "");
         EXPECT_TRUE(teste::lerArquivo(banco) == antes) << "the import wrote into a damaged store";
 

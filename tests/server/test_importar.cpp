@@ -157,24 +157,26 @@ TEST_F(Importacao, MesmoArquivoDuasVezesNaoMudaNada)
     EXPECT_EQ(resumoDaImportacao(segunda), "0 bolões importados, 3 já estavam no banco, 0 linhas rejeitadas");
     EXPECT_EQ(registros(b.banco()), antes);
 
-    // B2 sells shares and changes a match; B3 is new; the others stay.
-    const RelatorioImportacao terceira = importar(cabecalhoComCodigo + "\n" + linha("210034;B1;12,50;20;7") + "\n"
-                                                  + linha("210034;B2;10;10;4", "2") + "\n"
+    // B1 sells a share, B2 changes a match and nothing else, B3 is new; 210071's B1 is not in the file.
+    const RelatorioImportacao terceira = importar(cabecalhoComCodigo + "\n" + linha("210034;B1;12,50;20;6") + "\n"
+                                                  + linha("210034;B2;10;10;10", "2") + "\n"
                                                   + linha("210034;B3;10;10;10") + "\n");
-    EXPECT_EQ(resumoDaImportacao(terceira),
-              "2 bolões importados (1 substituído), 1 já estava no banco, 0 linhas rejeitadas");
+    EXPECT_EQ(resumoDaImportacao(terceira), "3 bolões importados (2 substituídos), 0 linhas rejeitadas");
     const auto depois = registros(b.banco());
     ASSERT_EQ(depois.size(), 4u);
-    EXPECT_EQ(depois[0], antes[0]);
-    EXPECT_EQ(depois[2], antes[2]);
-    EXPECT_EQ(std::get<0>(depois[1]), std::get<0>(antes[1])) << "the pool keeps its id, and so its number";
-    EXPECT_EQ(std::get<5>(depois[1]), 4);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::get<0>(depois[std::size_t(i)]), std::get<0>(antes[std::size_t(i)]))
+            << "the pool keeps its id, and so its number";
+    EXPECT_EQ(std::get<5>(depois[0]), 6);
+    EXPECT_EQ(std::get<6>(depois[0]), std::get<6>(antes[0]));
+    EXPECT_EQ(std::get<5>(depois[1]), 10);
     EXPECT_EQ(Mascara(std::get<6>(depois[1])) & noJogo(todasColunas, 0), noJogo(coluna2, 0));
+    EXPECT_EQ(depois[2], antes[2]);
     EXPECT_EQ(std::get<2>(depois[3]), "B3");
 
     const Acervo a = b.acervo();
     ASSERT_EQ(a.boloes.size(), 4u);
-    EXPECT_EQ(a.boloes[1].cotasDisponiveis, 4);
+    EXPECT_EQ(a.boloes[0].cotasDisponiveis, 6);
     EXPECT_EQ(colunasDoJogo(a.mascaras[1], 0), coluna2);
 }
 
