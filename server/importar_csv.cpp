@@ -193,8 +193,9 @@ struct Importacao final {
             && g.procurar.inteiro(3) == l.disponiveis && Mascara(g.procurar.inteiro(4)) == comTriplos(l.jogos);
         g.procurar.reiniciar();
         if (const auto antes = linhaDoBolao.find(id); antes != linhaDoBolao.end()) {
-            relatorio.rejeitadas.push_back({numero, "o bolão " + citar(*l.codigo) + " da lotérica " + citar(l.loterica)
-                                                        + " já veio na linha " + std::to_string(antes->second)});
+            relatorio.rejeitadas.push_back({numero, "o bolão " + citar(*l.codigo) + " da lotérica "
+                                                        + citar(l.loterica) + " já veio na linha "
+                                                        + std::to_string(antes->second)});
             return true;
         }
         linhaDoBolao.emplace(id, numero);

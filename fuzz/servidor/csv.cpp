@@ -54,7 +54,8 @@ std::string escrever(const CabecalhoCsv& cab, const LinhaCsv& l)
 // Trimmed as the reader trims: spaces and tabs at both ends, CR at the end.
 bool aparado(std::string_view t)
 {
-    return t.empty() || (t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t' && t.back() != '\r');
+    return t.empty()
+        || (t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t' && t.back() != '\r');
 }
 
 void conferirCabecalho(const CabecalhoCsv& cab)

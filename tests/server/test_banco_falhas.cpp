@@ -106,28 +106,21 @@ TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
 // load never reads: only the integrity check finds that one.
 TEST(BancoDanificado, RecusadoAoImportarAoCarregarEAoIniciar)
 {
+    // Bytes written over a page of a table or index (the header's page when none is named).
     const struct {
         const char* nome;
-        void (*danificar)(const std::string& banco);
+        const char* objeto;
+        std::size_t desvio;
+        std::string bytes;
     } casos[] = {
-        {"cabeçalho", [](const std::string& b) { teste::escreverNaPagina(b, 1, 0, "isto não é SQLite"); }},
-        {"folha da tabela de bolões",
-         [](const std::string& b) { teste::escreverNaPagina(b, teste::paginaDe(b, "bolao"), 20, std::string(200, '\x5a')); }},
-        {"folha zerada da tabela de bolões",
-         [](const std::string& b) { teste::escreverNaPagina(b, teste::paginaDe(b, "bolao"), 0, std::string(4096, '\0')); }},
-        {"folha do índice dos códigos",
-         [](const std::string& b) {
-             teste::escreverNaPagina(b, teste::paginaDe(b, "bolao_por_codigo"), 40, std::string(100, '\x7f'));
-         }},
-        {"tabela de concursos sem células",
-         [](const std::string& b) { teste::escreverNaPagina(b, teste::paginaDe(b, "concurso"), 3, std::string(2, '\0')); }},
+        {"cabeçalho", nullptr, 0, "isto não é SQLite"},
+        {"folha da tabela de bolões", "bolao", 20, std::string(200, '\x5a')},
+        {"folha zerada da tabela de bolões", "bolao", 0, std::string(4096, '\0')},
+        {"folha do índice dos códigos", "bolao_por_codigo", 40, std::string(100, '\x7f')},
+        {"tabela de concursos sem células", "concurso", 3, std::string(2, '\0')},
         // Read without an error, as a contest with fewer matches: only the check says why.
-        {"índice dos jogos com entradas a menos",
-         [](const std::string& b) {
-             teste::escreverNaPagina(b, teste::paginaDe(b, "sqlite_autoindex_jogo_1"), 3, std::string("\x00\x1e", 2));
-         }},
-        {"arquivo cortado",
-         [](const std::string& b) { std::filesystem::resize_file(b, std::filesystem::file_size(b) * 2 / 3 / 4096 * 4096); }},
+        {"índice dos jogos com entradas a menos", "sqlite_autoindex_jogo_1", 3, std::string("\x00\x1e", 2)},
+        {"arquivo cortado", nullptr, 0, ""},
     };
     const PastaDeTeste pasta("danificado");
     const std::string limpo = pasta / "limpo.db";
@@ -138,7 +131,10 @@ TEST(BancoDanificado, RecusadoAoImportarAoCarregarEAoIniciar)
         SCOPED_TRACE(c.nome);
         const std::string banco = pasta / "demo.db";
         std::filesystem::copy_file(limpo, banco, std::filesystem::copy_options::overwrite_existing);
-        c.danificar(banco);
+        if (c.bytes.empty())
+            std::filesystem::resize_file(banco, std::filesystem::file_size(banco) * 2 / 3 / 4096 * 4096);
+        else
+            teste::escreverNaPagina(banco, c.objeto ? teste::paginaDe(banco, c.objeto) : 1, c.desvio, c.bytes);
         const std::string antes = teste::lerArquivo(banco);
 
         const Saida s = rodar({"importar", "--banco", banco, csv});

@@ -167,7 +167,8 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
     teste::gravarArquivo(csv, teste::csvDeBoloes(antigo, 3, 9000));
     std::ostringstream saida, erros;
     EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0) << erros.str();
-    EXPECT_EQ(saida.str(), antigo + " atualizado para a versão 2 do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
+    EXPECT_EQ(saida.str(),
+              antigo + " atualizado para a versão 2 do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
     EXPECT_EQ(teste::versaoDoBanco(antigo), 2);
     const Acervo depois = carregar(antigo);
     ASSERT_EQ(depois.boloes.size(), atual.boloes.size() + 3);
