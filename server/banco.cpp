@@ -2,20 +2,48 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 namespace servidor {
 
-Banco::Banco(const std::string& caminho, Modo modo)
+namespace {
+
+std::string segundos(std::chrono::milliseconds espera)
+{
+    const auto ms = espera.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+}  // namespace
+
+bool ErroBanco::ocupado() const
+{
+    return (codigo_ & 0xff) == SQLITE_BUSY || (codigo_ & 0xff) == SQLITE_LOCKED;
+}
+
+Banco::Banco(const std::string& caminho, Modo modo, std::chrono::milliseconds espera)
+    : caminho_(caminho), espera_(espera)
 {
     const int flags = modo == Modo::leitura ? SQLITE_OPEN_READONLY
         : modo == Modo::escrita             ? SQLITE_OPEN_READWRITE
                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(caminho.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int codigo = sqlite3_open_v2(caminho.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (codigo != SQLITE_OK) {
         const std::string motivo = db_ ? sqlite3_errmsg(db_) : "sem memória";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw ErroBanco("não foi possível abrir " + caminho + ": " + motivo);
+        throw ErroBanco("não foi possível abrir " + caminho + " (" + motivo + ")", codigo);
     }
-    executar("PRAGMA foreign_keys = ON");
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, int(espera.count()));
+    if (emArquivo())
+        identidade_ = identidadeDe(sqlite3_db_filename(db_, "main"));
+    try {
+        executar("PRAGMA foreign_keys = ON");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
 }
 
 Banco::~Banco()
@@ -26,16 +54,15 @@ Banco::~Banco()
 void Banco::executar(const char* sql)
 {
     char* mensagem = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &mensagem) != SQLITE_OK) {
-        const std::string motivo = mensagem ? mensagem : sqlite3_errmsg(db_);
-        sqlite3_free(mensagem);
-        throw ErroBanco(motivo);
-    }
+    const int codigo = sqlite3_exec(db_, sql, nullptr, nullptr, &mensagem);
+    sqlite3_free(mensagem);
+    if (codigo != SQLITE_OK)
+        throw ErroBanco(descrever(codigo), codigo);
 }
 
 Instrucao Banco::preparar(const char* sql)
 {
-    return Instrucao(db_, sql);
+    return Instrucao(*this, sql);
 }
 
 std::int64_t Banco::ultimoId() const
@@ -43,9 +70,100 @@ std::int64_t Banco::ultimoId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
-Instrucao::Instrucao(sqlite3* db, const char* sql) : db_(db)
+bool Banco::emArquivo() const
 {
-    verificar(sqlite3_prepare_v2(db_, sql, -1, &st_, nullptr));
+    const char* arquivo = sqlite3_db_filename(db_, "main");
+    return arquivo && *arquivo;
+}
+
+std::optional<Banco::Identidade> Banco::identidadeDe(const std::string& caminho)
+{
+    struct stat s{};
+    if (::stat(caminho.c_str(), &s) != 0)
+        return std::nullopt;
+    return Identidade{std::uint64_t(s.st_dev), std::uint64_t(s.st_ino)};
+}
+
+bool Banco::emTransacao() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+std::string Banco::descrever(int codigo) const
+{
+    const std::string sqlite = " (" + std::string(sqlite3_errmsg(db_)) + ")";
+    switch (codigo & 0xff) {
+    case SQLITE_FULL:
+        return "disco cheio ao gravar " + caminho_ + sqlite;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return caminho_ + " continua em uso por outro processo depois de " + segundos(espera_)
+            + " de espera; tente de novo" + sqlite;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return caminho_ + " está danificado ou não é um banco SQLite; recrie-o com gerar-demo "
+            + "ou restaure uma cópia" + sqlite;
+    case SQLITE_READONLY:
+        return caminho_ + " não pode ser gravado" + sqlite;
+    case SQLITE_CANTOPEN:
+        return "não foi possível abrir " + caminho_ + sqlite;
+    case SQLITE_IOERR:
+        return "erro de leitura ou gravação em " + caminho_ + sqlite;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "sem permissão para " + caminho_ + sqlite;
+    case SQLITE_NOMEM:
+        return "sem memória para " + caminho_ + sqlite;
+    default:
+        return caminho_ + ": " + sqlite3_errmsg(db_);
+    }
+}
+
+Transacao::Transacao(Banco& banco, Tipo tipo) : banco_(banco)
+{
+    banco_.executar(tipo == Tipo::escrita ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transacao::~Transacao()
+{
+    if (!aberta_)
+        return;
+    // Only what is still open: a second ROLLBACK would fail and hide the first error.
+    if (banco_.emTransacao())
+        sqlite3_exec(banco_.nativo(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // After a failed write (a full disk) SQLite may leave the pages it wrote
+    // and their journal for the next reader to undo. One read here undoes
+    // them now, so that no journal is left behind and the file is as it was.
+    sqlite3_exec(banco_.nativo(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+}
+
+void Transacao::confirmar()
+{
+    banco_.executar("COMMIT");
+    aberta_ = false;
+}
+
+void verificarIntegridade(Banco& banco)
+{
+    Instrucao st = banco.preparar("PRAGMA quick_check(1)");
+    std::string resultado = st.passo() ? st.texto(0) : std::string();
+    if (resultado == "ok")
+        return;
+    // One line: SQLite puts the database's name on a line of its own first.
+    constexpr std::string_view qual = "*** in database main ***\n";
+    if (resultado.starts_with(qual))
+        resultado.erase(0, qual.size());
+    for (char& c : resultado)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    throw ErroBanco(banco.caminho() + " está danificado (quick_check: " + resultado
+                        + "); recrie-o com gerar-demo ou restaure uma cópia",
+                    SQLITE_CORRUPT);
+}
+
+Instrucao::Instrucao(const Banco& banco, const char* sql) : banco_(&banco)
+{
+    verificar(sqlite3_prepare_v2(banco.nativo(), sql, -1, &st_, nullptr));
 }
 
 Instrucao::~Instrucao()
@@ -53,7 +171,7 @@ Instrucao::~Instrucao()
     sqlite3_finalize(st_);
 }
 
-Instrucao::Instrucao(Instrucao&& outra) noexcept : db_(outra.db_), st_(outra.st_)
+Instrucao::Instrucao(Instrucao&& outra) noexcept : banco_(outra.banco_), st_(outra.st_)
 {
     outra.st_ = nullptr;
 }
@@ -61,7 +179,7 @@ Instrucao::Instrucao(Instrucao&& outra) noexcept : db_(outra.db_), st_(outra.st_
 void Instrucao::verificar(int codigo) const
 {
     if (codigo != SQLITE_OK && codigo != SQLITE_ROW && codigo != SQLITE_DONE)
-        throw ErroBanco(sqlite3_errmsg(db_));
+        throw ErroBanco(banco_->descrever(codigo), codigo);
 }
 
 Instrucao& Instrucao::ligar(int i, std::int64_t valor)
@@ -86,9 +204,9 @@ bool Instrucao::passo()
 {
     const int r = sqlite3_step(st_);
     if (r != SQLITE_ROW && r != SQLITE_DONE) {
-        const std::string motivo = sqlite3_errmsg(db_);
+        const std::string motivo = banco_->descrever(r);
         sqlite3_reset(st_);
-        throw ErroBanco(motivo);
+        throw ErroBanco(motivo, r);
     }
     return r == SQLITE_ROW;
 }
@@ -114,8 +232,13 @@ std::int64_t Instrucao::inteiro(int coluna) const
 
 std::string Instrucao::texto(int coluna) const
 {
+    return std::string(vista(coluna));
+}
+
+std::string_view Instrucao::vista(int coluna) const
+{
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, coluna));
-    return p ? std::string(p, std::size_t(sqlite3_column_bytes(st_, coluna))) : std::string();
+    return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(st_, coluna))) : std::string_view();
 }
 
 bool Instrucao::nulo(int coluna) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,18 +14,28 @@ namespace servidor {
 
 class ErroBanco final : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroBanco(const std::string& motivo, int codigo = 0) : std::runtime_error(motivo), codigo_(codigo) {}
+    // SQLite's result code when SQLite reported it, 0 otherwise.
+    int codigo() const { return codigo_; }
+    bool ocupado() const;  // another connection held the lock
+
+private:
+    int codigo_;
 };
 
 class Instrucao;
 
+// How long a connection waits for another one's lock before it gives up.
+inline constexpr std::chrono::milliseconds esperaPadrao{5000};
+
 // One SQLite connection. SQL text is always a constant of the program;
-// whatever comes from outside travels as a bound parameter.
+// whatever comes from outside travels as a bound parameter. Errors name the
+// file and say in Portuguese what went wrong, SQLite's own text after it.
 class Banco final {
 public:
     enum class Modo { leitura, escrita, criar };
 
-    Banco(const std::string& caminho, Modo modo);
+    Banco(const std::string& caminho, Modo modo, std::chrono::milliseconds espera = esperaPadrao);
     ~Banco();
     Banco(const Banco&) = delete;
     Banco& operator=(const Banco&) = delete;
@@ -32,13 +44,60 @@ public:
     Instrucao preparar(const char* sql);
     std::int64_t ultimoId() const;
 
+    const std::string& caminho() const { return caminho_; }
+    std::chrono::milliseconds espera() const { return espera_; }
+    // False for ":memory:" and temporary databases, which no second connection can open.
+    bool emArquivo() const;
+    // Whether both connections opened the same file: a store replaced under
+    // the same name between their openings gives two different ones.
+    bool mesmoArquivoQue(const Banco& outro) const { return identidade_ && identidade_ == outro.identidade_; }
+    bool emTransacao() const;
+
+    // The text of an error that SQLite reported with `codigo`.
+    std::string descrever(int codigo) const;
+
+    sqlite3* nativo() const { return db_; }
+
 private:
+    struct Identidade final {
+        std::uint64_t dispositivo = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const Identidade&) const = default;
+    };
+    static std::optional<Identidade> identidadeDe(const std::string& caminho);
+
     sqlite3* db_ = nullptr;
+    std::string caminho_;
+    std::chrono::milliseconds espera_;
+    std::optional<Identidade> identidade_;
 };
+
+// A transaction that rolls back unless committed. SQLite may already have
+// rolled back on its own (a full disk, say): then there is nothing to undo,
+// and the error that caused it is the one that is reported.
+class Transacao final {
+public:
+    enum class Tipo { leitura, escrita };
+
+    Transacao(Banco& banco, Tipo tipo);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void confirmar();
+
+private:
+    Banco& banco_;
+    bool aberta_ = true;
+};
+
+// PRAGMA quick_check: throws ErroBanco naming the file and the first
+// problem found when the store is damaged.
+void verificarIntegridade(Banco& banco);
 
 class Instrucao final {
 public:
-    Instrucao(sqlite3* db, const char* sql);
+    Instrucao(const Banco& banco, const char* sql);
     ~Instrucao();
     Instrucao(Instrucao&& outra) noexcept;
     Instrucao(const Instrucao&) = delete;
@@ -57,12 +116,14 @@ public:
     // Columns count from 0.
     std::int64_t inteiro(int coluna) const;
     std::string texto(int coluna) const;
+    // Valid until the next step.
+    std::string_view vista(int coluna) const;
     bool nulo(int coluna) const;
 
 private:
     void verificar(int codigo) const;
 
-    sqlite3* db_;
+    const Banco* banco_;
     sqlite3_stmt* st_ = nullptr;
 };
 

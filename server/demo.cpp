@@ -50,8 +50,8 @@ struct Escritor final {
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     Instrucao bolao = banco.preparar(
         "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, codigo_bolao) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
     Instrucao loterica = banco.preparar(
         "INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
 };
@@ -103,6 +103,8 @@ void gravarBoloes(Aleatorio& sorte, Escritor& e, int numero, const std::array<Jo
         e.bolao.ligar(4, cotas).ligar(5, disponiveis);
         for (int j = 0; j < jogosPorConcurso; ++j)
             e.bolao.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
+        // The shop's own code, as a shop's file would give it.
+        e.bolao.ligar(20, std::to_string(i + 1));
         e.bolao.executar();
     }
 }
@@ -180,7 +182,7 @@ void gerarDemo(Banco& banco, const TamanhoDemo& tamanho, std::uint64_t semente)
 {
     Aleatorio sorte(semente);
     criarEsquema(banco);
-    banco.executar("BEGIN");
+    Transacao t(banco, Transacao::Tipo::escrita);
     Escritor e{banco};
     const std::vector<std::string> codigos = gravarLotericas(sorte, e, tamanho.lotericas);
     std::vector<std::size_t> fama(codigos.size());
@@ -196,7 +198,7 @@ void gerarDemo(Banco& banco, const TamanhoDemo& tamanho, std::uint64_t semente)
         gravarConcurso(sorte, e, numero, false, jogos);
         gravarBoloes(sorte, e, numero, jogos, codigos, fama, tamanho.boloesPorConcursoPassado, true);
     }
-    banco.executar("COMMIT");
+    t.confirmar();
 }
 
 void gerarDemoEmArquivo(const std::string& caminho, const TamanhoDemo& tamanho)

@@ -3,6 +3,7 @@
 #include "server/banco.h"
 #include "server/carregar_acervo.h"
 #include "server/demo.h"
+#include "server/esquema.h"
 #include "server/formato.h"
 #include "server/importar_csv.h"
 #include "server/linha_comando.h"
@@ -80,19 +81,12 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
 
 int importar(const ComandoImportar& c, std::ostream& saida, std::ostream& erros)
 {
-    std::ifstream arquivo(c.arquivo, std::ios::binary);
-    if (!arquivo) {
-        erros << "não foi possível ler " << c.arquivo << "\n";
-        return 1;
-    }
-    if (!std::filesystem::exists(c.banco))
-        throw ErroBanco("o arquivo " + c.banco + " não existe (crie-o com gerar-demo)");
-    Banco banco(c.banco, Banco::Modo::escrita);
-    const RelatorioImportacao r = importarCsv(banco, arquivo);
+    const RelatorioImportacao r = importarArquivo(c.banco, c.arquivo);
+    if (r.esquemaAtualizado)
+        saida << c.banco << " atualizado para a versão " << versaoEsquema << " do esquema\n";
     for (const Rejeicao& rej : r.rejeitadas)
         erros << c.arquivo << ":" << rej.linha << ": " << rej.motivo << "\n";
-    saida << contagem(r.importados, "bolão importado", "bolões importados") << ", "
-          << contagem(std::int64_t(r.rejeitadas.size()), "linha rejeitada", "linhas rejeitadas") << "\n";
+    saida << resumoDaImportacao(r) << "\n";
     return r.rejeitadas.empty() ? 0 : 1;
 }
 

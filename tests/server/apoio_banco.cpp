@@ -1,0 +1,176 @@
+#include "tests/server/apoio_banco.h"
+
+#include "server/fatias.h"
+#include "server/importar_csv.h"
+#include "server/mascara.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace teste {
+
+using namespace servidor;
+
+PastaDeTeste::PastaDeTeste(const std::string& nome)
+    : caminho_(std::filesystem::temp_directory_path() / ("quinvara-" + nome + "-" + std::to_string(::getpid())))
+{
+    std::filesystem::remove_all(caminho_);
+    std::filesystem::create_directories(caminho_);
+}
+
+PastaDeTeste::~PastaDeTeste()
+{
+    std::error_code erro;
+    std::filesystem::remove_all(caminho_, erro);
+}
+
+std::string lerArquivo(const std::string& caminho)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void gravarArquivo(const std::string& caminho, const std::string& conteudo)
+{
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+void gerarBanco(const std::string& caminho, const TamanhoDemo& tamanho)
+{
+    gerarDemoEmArquivo(caminho, tamanho);
+}
+
+void voltarParaVersao1(const std::string& caminho)
+{
+    // The first schema's table, as it was written.
+    std::string tabela = R"sql(
+CREATE TABLE bolao_v1 (
+    id INTEGER PRIMARY KEY,
+    concurso INTEGER NOT NULL REFERENCES concurso (numero),
+    loterica TEXT NOT NULL REFERENCES loterica (codigo),
+    preco_cota INTEGER NOT NULL CHECK (preco_cota > 0), -- centavos
+    cotas INTEGER NOT NULL CHECK (cotas > 0),
+    cotas_disponiveis INTEGER NOT NULL CHECK (cotas_disponiveis BETWEEN 0 AND cotas))sql";
+    std::string colunas = "id, concurso, loterica, preco_cota, cotas, cotas_disponiveis";
+    for (int j = 1; j <= jogosPorConcurso; ++j) {
+        const std::string c = "j" + std::to_string(j);
+        tabela += ",\n    " + c + " TEXT NOT NULL CHECK (";
+        const char* separador = "";
+        for (const char* valor : {"1", "X", "2", "1X", "12", "X2", "1X2"}) {
+            tabela += separador + c + " = '" + valor + "'";
+            separador = " OR ";
+        }
+        tabela += ")";
+        colunas += ", " + c;
+    }
+    tabela += "\n)";
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("PRAGMA foreign_keys = OFF");
+    b.executar("BEGIN");
+    b.executar(tabela.c_str());
+    b.executar(("INSERT INTO bolao_v1 (" + colunas + ") SELECT " + colunas + " FROM bolao").c_str());
+    b.executar("DROP TABLE bolao");
+    b.executar("ALTER TABLE bolao_v1 RENAME TO bolao");
+    b.executar("CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)");
+    b.executar("PRAGMA user_version = 1");
+    b.executar("COMMIT");
+    b.executar("VACUUM");
+}
+
+std::string csvDeBoloes(const std::string& banco, int quantos, int primeiro)
+{
+    std::string codigo;
+    {
+        Banco b(banco, Banco::Modo::leitura);
+        Instrucao st = b.preparar("SELECT codigo FROM loterica ORDER BY codigo LIMIT 1");
+        if (!st.passo())
+            throw std::runtime_error("sem lotérica");
+        codigo = st.texto(0);
+    }
+    std::string t = "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;j4;j5;j6;j7;j8;j9;j10;"
+                    "j11;j12;j13;j14\n";
+    for (int i = 0; i < quantos; ++i)
+        t += codigo + ";T" + std::to_string(primeiro + i) + ";" + std::to_string(5 + i % 50) + ",50;20;"
+            + std::to_string(i % 21) + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;" + "12X"[i % 3] + "\n";
+    return t;
+}
+
+std::int64_t contarBoloes(const std::string& caminho)
+{
+    Banco b(caminho, Banco::Modo::leitura);
+    Instrucao st = b.preparar("SELECT count(*) FROM bolao");
+    return st.passo() ? st.inteiro(0) : -1;
+}
+
+std::int64_t versaoDoBanco(const std::string& caminho)
+{
+    Banco b(caminho, Banco::Modo::leitura);
+    Instrucao st = b.preparar("PRAGMA user_version");
+    return st.passo() ? st.inteiro(0) : -1;
+}
+
+std::int64_t paginaDe(const std::string& caminho, const std::string& nome)
+{
+    Banco b(caminho, Banco::Modo::leitura);
+    Instrucao st = b.preparar("SELECT pageno FROM dbstat WHERE name = ?1 ORDER BY pagetype = 'leaf' DESC, "
+                              "pageno DESC LIMIT 1");
+    st.ligar(1, nome);
+    if (!st.passo())
+        throw std::runtime_error("sem página de " + nome);
+    return st.inteiro(0);
+}
+
+void escreverNaPagina(const std::string& caminho, std::int64_t pagina, std::size_t desvio, const std::string& bytes)
+{
+    constexpr std::int64_t tamanhoPagina = 4096;
+    std::fstream f(caminho, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp((pagina - 1) * tamanhoPagina + std::int64_t(desvio));
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!f)
+        throw std::runtime_error("não foi possível danificar " + caminho);
+}
+
+std::vector<std::string> resumo(const Acervo& a)
+{
+    std::vector<std::string> v;
+    const auto linha = [&](const std::string& t) { v.push_back(t); };
+    linha("concurso " + std::to_string(a.concurso));
+    for (const Jogo& j : a.jogos)
+        linha("jogo " + j.time1 + " x " + j.time2 + " " + std::to_string(j.pct1) + "/" + std::to_string(j.pctX) + "/"
+              + std::to_string(j.pct2));
+    for (std::size_t l = 0; l < a.lotericas.size(); ++l) {
+        std::string t = "loterica " + a.lotericas[l].codigo + " " + a.lotericas[l].nome + ":";
+        for (const std::uint32_t b : a.boloesDaLoterica.at(l))
+            t += " " + std::to_string(b);
+        linha(t);
+    }
+    for (std::size_t i = 0; i < a.boloes.size(); ++i) {
+        const Bolao& b = a.boloes[i];
+        linha("bolao " + std::to_string(b.id) + " " + a.lotericas.at(b.loterica).codigo + " "
+              + std::to_string(b.precoCota) + " " + std::to_string(b.cotas) + " " + std::to_string(b.cotasDisponiveis)
+              + " " + std::to_string(a.mascaras.at(i)));
+    }
+    std::string ordem = "ordem:";
+    for (const std::uint32_t b : a.boloesPorPreco)
+        ordem += " " + std::to_string(b);
+    linha(ordem);
+    linha("fatias " + std::to_string(a.fatias.boloes()) + " " + std::to_string(a.fatias.palavras()));
+    for (int bit = 0; bit <= bitsPorMascara && a.fatias.palavras() > 0; ++bit) {
+        std::ostringstream t;
+        t << "fatia " << bit << std::hex;
+        for (std::size_t w = 0; w < a.fatias.palavras(); ++w)
+            t << " " << a.fatias.fatia(bit)[w];
+        linha(t.str());
+    }
+    for (const auto* ranking : {&a.rankingSecos, &a.rankingPontos})
+        for (const Classificacao& c : *ranking)
+            linha("ranking " + a.lotericas.at(c.loterica).codigo + " " + std::to_string(c.pontos) + " "
+                  + std::to_string(c.boloes) + " " + std::to_string(c.investido));
+    return v;
+}
+
+}  // namespace teste
