@@ -89,16 +89,31 @@ std::string escaparParaRegistro(std::string_view texto)
     return saida;
 }
 
+namespace {
+
+std::string avisoDeDescarte(std::uint64_t n)
+{
+    return "registro: " + std::to_string(n) + (n == 1 ? " linha descartada" : " linhas descartadas")
+        + " (a saída não dava vazão)\n";
+}
+
+}  // namespace
+
 struct Registro::Estado final {
+    struct Linha final {
+        std::string texto;
+        std::uint64_t descartadasAntes = 0;  // said just before it, where they are missing
+    };
+
     int fd;
     std::size_t capacidade;
     std::mutex trava;
     std::condition_variable haLinhas;
     std::condition_variable terminou;
-    std::deque<std::string> fila;
+    std::deque<Linha> fila;
     std::size_t bytesNaFila = 0;
     std::uint64_t descartadas = 0;
-    std::uint64_t naoDitas = 0;  // dropped since the last line that said so
+    std::uint64_t naoDitas = 0;  // dropped since the last line queued
     bool fim = false;
     bool escritorParou = false;
 
@@ -107,29 +122,36 @@ struct Registro::Estado final {
         std::unique_lock guarda(trava);
         for (;;) {
             haLinhas.wait(guarda, [&] { return !fila.empty() || fim; });
-            if (fila.empty())
+            if (fila.empty()) {
+                // At the end, lines dropped after the last one written are said too.
+                if (const std::uint64_t n = naoDitas; n > 0) {
+                    naoDitas = 0;
+                    guarda.unlock();
+                    escreverTudo(fd, avisoDeDescarte(n));
+                    guarda.lock();
+                }
                 break;
-            std::deque<std::string> lote;
+            }
+            std::deque<Linha> lote;
             lote.swap(fila);
             bytesNaFila = 0;
-            const std::uint64_t aDizer = naoDitas;
-            naoDitas = 0;
             guarda.unlock();
 
             std::string texto;
-            if (aDizer > 0)
-                texto = "registro: " + std::to_string(aDizer)
-                    + (aDizer == 1 ? " linha descartada" : " linhas descartadas")
-                    + " (a saída não dava vazão)\n";
-            for (const std::string& l : lote)
-                (texto += l) += '\n';
+            std::uint64_t ditas = 0;
+            for (const Linha& l : lote) {
+                if (l.descartadasAntes > 0)
+                    texto += avisoDeDescarte(l.descartadasAntes);
+                ditas += l.descartadasAntes;
+                (texto += l.texto) += '\n';
+            }
             const bool foi = escreverTudo(fd, texto);
 
             guarda.lock();
             if (!foi) {
-                // A reader that has gone: what was in hand is lost, and said again next time.
+                // A reader that has gone: what was in hand is lost, and said with the next line.
                 descartadas += lote.size();
-                naoDitas += aDizer + lote.size();
+                naoDitas += ditas + lote.size();
             }
         }
         escritorParou = true;
@@ -147,7 +169,13 @@ Registro::Registro(int fd, std::size_t capacidade) : estado_(std::make_shared<Es
 
 Registro::~Registro()
 {
-    encerrar(std::chrono::seconds(1));
+    bool jaEncerrado;
+    {
+        const std::lock_guard guarda(estado_->trava);
+        jaEncerrado = estado_->fim;
+    }
+    if (!jaEncerrado)
+        encerrar(std::chrono::seconds(1));
 }
 
 void Registro::escrever(std::string linha)
@@ -160,7 +188,8 @@ void Registro::escrever(std::string linha)
             return;
         }
         estado_->bytesNaFila += linha.size() + 1;
-        estado_->fila.push_back(std::move(linha));
+        estado_->fila.push_back({std::move(linha), estado_->naoDitas});
+        estado_->naoDitas = 0;
     }
     estado_->haLinhas.notify_one();
 }

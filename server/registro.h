@@ -18,14 +18,14 @@ std::string escaparParaRegistro(std::string_view texto);
 // A log that never holds up its callers: lines wait in a bounded queue and a
 // thread of its own writes them to a file descriptor. When the reader of
 // that descriptor is slower than the lines come, the lines that do not fit
-// are dropped and counted; the next write that goes through begins with a
-// line that says how many.
+// are dropped and counted, and a line written in their place, once writing
+// goes through again, says how many.
 class Registro final {
 public:
-    static constexpr std::size_t capacidadePadrao = 1 << 20;  // bytes waiting
+    static constexpr std::size_t capacidadePadrao = 256 * 1024;  // bytes waiting
 
     explicit Registro(int fd, std::size_t capacidade = capacidadePadrao);
-    ~Registro();  // encerrar() with a second to spare
+    ~Registro();  // encerrar() with a second to spare, unless it was called already
     Registro(const Registro&) = delete;
     Registro& operator=(const Registro&) = delete;
 
@@ -35,8 +35,9 @@ public:
     // Every line dropped so far.
     std::uint64_t descartadas() const;
 
-    // Writes what is queued, for at most `prazo`; true when all of it went
-    // out. A writer still blocked after that is left behind, never waited for.
+    // Takes no more lines and writes what is queued, for at most `prazo`;
+    // true when all of it went out. A writer still blocked after that is left
+    // behind, never waited for; asking again waits for it once more.
     bool encerrar(std::chrono::milliseconds prazo);
 
 private:
