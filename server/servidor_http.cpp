@@ -375,7 +375,7 @@ bool ServidorHttp::iniciar(int escuta)
 {
     d_->escuta = escuta;
     const LimitesHttp& l = d_->limites;
-    const unsigned fios = l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned fios = l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 2u, 64u);
     // Each thread of the pool gets its share of this; the real limit is ours, in aceitar().
     const unsigned limiteDaCamada = l.conexoes * fios + 64;
     const unsigned segundosOcioso = l.segundosOcioso;

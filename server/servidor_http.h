@@ -22,7 +22,7 @@ struct LimitesHttp final {
     std::size_t memoriaPorConexao = 32 * 1024;  // also bounds the request head
     std::size_t corpoMaximo = 64 * 1024;
     std::size_t alvoMaximo = 8192;
-    unsigned fios = 0;  // 0: one per core, at most 8
+    unsigned fios = 0;  // 0: one per core
 };
 
 struct ContagemHttp final {
