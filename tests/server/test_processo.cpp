@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <regex>
 
 namespace {
 
@@ -104,6 +103,13 @@ TEST_F(ProcessoHttp, RangeDevolveARespostaInteiraSemCrescerAMemoria)
     std::string faixas = "Range: bytes=0-";
     for (int i = 1; i < 2700; ++i)
         faixas += ",0-";
+    // The same requests without Range first: what memory does anyway (an
+    // allocator that keeps what it freed, a sanitizer's quarantine).
+    const long inicio = s->rssEmKb();
+    for (int i = 0; i < 4; ++i) {
+        c.enviar(teste::pedidoGet(alvo));
+        ASSERT_TRUE(c.receber().has_value());
+    }
     const long antes = s->rssEmKb();
     for (int i = 0; i < 4; ++i) {
         c.enviar(pedidoComCabecalho(alvo, faixas));
@@ -114,9 +120,11 @@ TEST_F(ProcessoHttp, RangeDevolveARespostaInteiraSemCrescerAMemoria)
         EXPECT_EQ(r->corpo, simples->corpo);
     }
     const long depois = s->rssEmKb();
-    std::printf("Range: resposta de %zu bytes; RSS %ld kB antes, %ld kB depois de 4 pedidos\n",
-                simples->corpo.size(), antes, depois);
-    EXPECT_LT(depois - antes, 6 * 1024) << antes << " kB antes, " << depois << " kB depois";
+    std::printf("Range: resposta de %zu bytes; RSS %ld kB, %ld kB depois de 4 pedidos simples, %ld kB depois de "
+                "4 com Range\n",
+                simples->corpo.size(), inicio, antes, depois);
+    EXPECT_LT((depois - antes) - (antes - inicio), 4 * 1024)
+        << inicio << " kB no início, " << antes << " kB sem Range, " << depois << " kB com Range";
 }
 
 // Sends up to `total` bytes of header lines after a request line, reading
@@ -223,12 +231,14 @@ TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
     }
     ASSERT_NE(s.saida().find("200 GET " + marca + "\n"), std::string::npos) << "o registro não voltou";
     const std::string saida = s.saida();
-    static const std::regex aviso("\nregistro: ([0-9]+) linhas descartadas \\(a saída não dava vazão\\)\n200 GET ");
-    std::smatch dito;
-    ASSERT_TRUE(std::regex_search(saida, dito, aviso)) << saida.substr(saida.size() > 500 ? saida.size() - 500 : 0);
-    std::printf("saída sem leitor: 10000 pedidos respondidos, %s linhas do registro descartadas\n",
-                dito[1].str().c_str());
-    EXPECT_GT(std::stol(dito[1].str()), 0);
+    const std::string inicioAviso = "\nregistro: ", fimAviso = " linhas descartadas (a saída não dava vazão)\n200 GET ";
+    const auto onde = saida.find(inicioAviso), fim = saida.find(fimAviso);
+    ASSERT_TRUE(onde != std::string::npos && fim != std::string::npos && onde < fim)
+        << saida.substr(saida.size() > 500 ? saida.size() - 500 : 0);
+    const std::string quantas = saida.substr(onde + inicioAviso.size(), fim - onde - inicioAviso.size());
+    ASSERT_EQ(quantas.find_first_not_of("0123456789"), std::string::npos) << quantas;
+    std::printf("saída sem leitor: 10000 pedidos respondidos, %s linhas do registro descartadas\n", quantas.c_str());
+    EXPECT_GT(std::stol(quantas), 0);
     s.sinal(SIGTERM);
     EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
     EXPECT_NE(s.erros().find("linhas descartadas ao todo"), std::string::npos) << s.erros();
@@ -374,9 +384,10 @@ TEST_F(ProcessoSystemd, PortaBaixaSemPrivilegioDizOQueFunciona)
 // "Bolões no concurso N: K" of a shop's details.
 int boloesDaLoterica(const std::string& detalhes)
 {
-    static const std::regex linha("Bolões no concurso [0-9]+: ([0-9]+)");
-    std::smatch m;
-    return std::regex_search(detalhes, m, linha) ? std::stoi(m[1].str()) : -1;
+    const auto linha = detalhes.find("Bolões no concurso ");
+    const auto doisPontos = detalhes.find(": ", linha);
+    return linha == std::string::npos || doisPontos == std::string::npos ? -1
+                                                                         : std::atoi(detalhes.c_str() + doisPontos + 2);
 }
 
 TEST_F(ProcessoRecarga, ImportarComOServidorNoArMostraOsBoloesNovos)
