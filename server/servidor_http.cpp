@@ -195,7 +195,11 @@ struct ServidorHttp::Interno final {
         const std::int64_t prazo = emTiques(limites.prazoCabecalho), carencia = emTiques(carenciaDoFim);
         epoll_event eventos[64];
         while (!fimVigia) {
-            const int n = ::epoll_wait(epollVigia, eventos, 64, int(passo.count()));
+            int n = ::epoll_wait(epollVigia, eventos, 64, int(passo.count()));
+            if (n < 0) {  // no epoll set (out of descriptors): the deadlines still hold
+                n = 0;
+                std::this_thread::sleep_for(passo);
+            }
             const std::lock_guard guarda(trava);
             const std::int64_t t = agora();
             for (int i = 0; i < n; ++i)
@@ -208,8 +212,10 @@ struct ServidorHttp::Interno final {
                 if (desde < t - prazo) {
                     cortar(*c);
                     ++contagem.cortadasPorPrazo;
-                } else if (c->clienteTerminouEm != 0 && c->clienteTerminouEm < t - carencia) {
-                    // The client will send nothing more: the head it began can never be whole.
+                } else if (c->clienteTerminouEm > desde && c->clienteTerminouEm < t - carencia) {
+                    // The client ended its sending while this head was awaited, and
+                    // will send nothing more: the head can never be whole. (An end
+                    // that came before, behind pipelined requests, does not count.)
                     cortar(*c);
                 }
             }

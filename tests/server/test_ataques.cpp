@@ -89,17 +89,24 @@ TEST_F(Ataques, PedidosEmSequenciaNumSoEnvioTemRespostasNaOrdem)
     std::string tudo;
     for (const std::string& a : alvos)
         tudo += teste::pedidoGet(a);
-    for (const bool aos_poucos : {false, true}) {
+    enum class Envio { inteiro, aosPoucos, eFim };
+    for (const Envio envio : {Envio::inteiro, Envio::aosPoucos, Envio::eFim}) {
         teste::Conexao c(servidor.porta());
-        if (aos_poucos) {
+        if (envio == Envio::aosPoucos) {
             // Cut across the requests' edges, as a network may deliver them.
             for (std::size_t i = 0; i < tudo.size(); i += 37)
                 ASSERT_TRUE(c.enviar(tudo.substr(i, 37)));
         } else {
             ASSERT_TRUE(c.enviar(tudo));
         }
+        // A client that says it has nothing more to send still gets every answer.
+        if (envio == Envio::eFim)
+            c.terminarEnvio();
         for (const std::string& a : alvos)
             esperarResposta(c, a);
+        if (envio == Envio::eFim) {
+            EXPECT_TRUE(c.encerradaPeloServidor());
+        }
     }
 }
 

@@ -309,7 +309,14 @@ void esperarRecusa(const teste::RespostaBruta& r, int status, const std::string&
 
 class PedidosRuins : public testing::Test {
 protected:
-    static void SetUpTestSuite() { servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno()); }
+    static void SetUpTestSuite()
+    {
+        // A deadline for heads far past the client's wait: what ends here ends
+        // because the server saw it had to, not because time ran out.
+        servidor::LimitesHttp limites;
+        limites.prazoCabecalho = std::chrono::seconds(60);
+        servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno(), limites);
+    }
 
     // What follows an answer that ends the connection: nothing, or the rest of a
     // page the HTTP layer sends twice over, and then the end.
