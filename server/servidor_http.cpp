@@ -401,7 +401,9 @@ bool ServidorHttp::iniciar(int escuta)
 
     const auto aceitar = [](void* cls, const sockaddr*, socklen_t) { return static_cast<Interno*>(cls)->aceitar(); };
     const auto pedido = [](void* cls, MHD_Connection* c, const char*, const char* metodo, const char*, const char*,
-                           std::size_t* tamanho, void** contexto) { return static_cast<Interno*>(cls)->pedido(c, metodo, tamanho, contexto); };
+                           std::size_t* tamanho, void** contexto) {
+        return static_cast<Interno*>(cls)->pedido(c, metodo, tamanho, contexto);
+    };
     const auto alvoLido = [](void*, const char* alvo, MHD_Connection* c) { return Interno::alvoLido(c, alvo); };
     const auto conexao = [](void* cls, MHD_Connection* c, void** contexto, MHD_ConnectionNotificationCode codigo) {
         if (codigo == MHD_CONNECTION_NOTIFY_STARTED)

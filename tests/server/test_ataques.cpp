@@ -222,7 +222,8 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
         ociosas[i]->enviar(teste::pedidoGet(concurso));
         const bool fechada = !ociosas[i]->receber().has_value();
         fechadas += fechada ? 'x' : '.';
-        EXPECT_FALSE(fechada && umaAbertaAntes) << "fechada uma ociosa mais nova que outra deixada aberta: " << fechadas;
+        EXPECT_FALSE(fechada && umaAbertaAntes)
+            << "fechada uma ociosa mais nova que outra deixada aberta: " << fechadas;
         umaAbertaAntes = umaAbertaAntes || !fechada;
     }
     EXPECT_GE(std::count(fechadas.begin(), fechadas.end(), 'x'), 4) << fechadas;

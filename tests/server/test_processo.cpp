@@ -149,7 +149,8 @@ Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
     const int fd = c.fd();
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     std::size_t noBloco = 0;
-    for (const auto fim = std::chrono::steady_clock::now() + 30s; !r.fechada && std::chrono::steady_clock::now() < fim;) {
+    const auto fim = std::chrono::steady_clock::now() + 30s;
+    while (!r.fechada && std::chrono::steady_clock::now() < fim) {
         pollfd p{fd, short(POLLIN | (r.enviados < total ? POLLOUT : 0)), 0};
         if (::poll(&p, 1, 1000) <= 0)
             continue;
@@ -206,7 +207,8 @@ TEST_F(ProcessoHttp, CemMegabytesDeCabecalhosSaoRecusados)
 
 TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
 {
-    teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", banco_, "--porta", "0"}, .saidaSemLeitor = true});
+    teste::Processo s(
+        teste::Processo::Opcoes{.argumentos = {"--banco", banco_, "--porta", "0"}, .saidaSemLeitor = true});
     const int porta = s.porta();
     ASSERT_GT(porta, 0) << s.erros();
     // From here on nobody reads the server's standard output.
@@ -231,7 +233,8 @@ TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
     }
     ASSERT_NE(s.saida().find("200 GET " + marca + "\n"), std::string::npos) << "o registro não voltou";
     const std::string saida = s.saida();
-    const std::string inicioAviso = "\nregistro: ", fimAviso = " linhas descartadas (a saída não dava vazão)\n200 GET ";
+    const std::string inicioAviso = "\nregistro: ";
+    const std::string fimAviso = " linhas descartadas (a saída não dava vazão)\n200 GET ";
     const auto onde = saida.find(inicioAviso), fim = saida.find(fimAviso);
     ASSERT_TRUE(onde != std::string::npos && fim != std::string::npos && onde < fim)
         << saida.substr(saida.size() > 500 ? saida.size() - 500 : 0);
@@ -321,7 +324,8 @@ TEST_F(ProcessoSystemd, ServeNoSocketPassadoEGeraODemoNaPrimeiraVez)
     const std::string estado = (pasta_ / "estado" / "quinvara.db").string();
     fs::create_directories(pasta_ / "estado");
     {
-        teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"}, .socketDoSystemd = e.fd});
+        teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"},
+                                                  .socketDoSystemd = e.fd});
         ::close(e.fd);
         ASSERT_TRUE(s.esperarSaida("(socket do systemd)", 30s)) << s.saida() << s.erros();
         EXPECT_NE(s.saida().find("escutando em http://127.0.0.1:" + std::to_string(e.porta)), std::string::npos)
@@ -412,7 +416,8 @@ TEST_F(ProcessoRecarga, ImportarComOServidorNoArMostraOsBoloesNovos)
     ASSERT_EQ(importar.esperarFim(60s), std::optional<int>(0)) << importar.erros();
     // No restart, no signal: the server sees the commit on its own.
     int agora = antes;
-    for (const auto fim = std::chrono::steady_clock::now() + 20s; agora == antes && std::chrono::steady_clock::now() < fim;) {
+    const auto fim = std::chrono::steady_clock::now() + 20s;
+    while (agora == antes && std::chrono::steady_clock::now() < fim) {
         std::this_thread::sleep_for(50ms);
         agora = perguntar();
     }

@@ -201,7 +201,8 @@ TEST_F(Recarga, DuzentosClientesDuranteCincoRecargas)
     for (std::size_t i = 0; i < alvos().size(); ++i)
         EXPECT_EQ(perguntar(s.porta, i), 'b') << alvos()[i];
     const auto ditos = avisos();
-    EXPECT_EQ(std::count_if(ditos.begin(), ditos.end(), [](const std::string& a) { return a.starts_with("recarregado: "); }),
+    EXPECT_EQ(std::count_if(ditos.begin(), ditos.end(),
+                            [](const std::string& a) { return a.starts_with("recarregado: "); }),
               5);
 }
 
