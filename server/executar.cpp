@@ -3,17 +3,21 @@
 #include "server/banco.h"
 #include "server/carregar_acervo.h"
 #include "server/demo.h"
+#include "server/escuta.h"
 #include "server/esquema.h"
 #include "server/formato.h"
 #include "server/importar_csv.h"
 #include "server/linha_comando.h"
+#include "server/recarga.h"
+#include "server/registro.h"
 #include "server/servidor_http.h"
 
-#include <atomic>
+#include <systemd/sd-daemon.h>
+
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -22,60 +26,123 @@ namespace servidor {
 
 namespace {
 
-Acervo acervoDe(const std::optional<std::string>& caminho)
+// How long the requests in flight get to end once a stop is asked for.
+constexpr auto prazoDeParada = std::chrono::seconds(5);
+
+std::string esteExecutavel()
 {
-    if (!caminho) {
-        Banco memoria(":memory:", Banco::Modo::criar);
-        gerarDemo(memoria);
-        return carregarAcervo(memoria);
-    }
-    if (!std::filesystem::exists(*caminho))
-        throw ErroBanco("o arquivo " + *caminho + " não existe (crie-o com gerar-demo)");
-    Banco banco(*caminho, Banco::Modo::leitura);
-    return carregarAcervo(banco);
+    std::error_code erro;
+    const auto caminho = std::filesystem::read_symlink("/proc/self/exe", erro);
+    return erro ? std::string("quinvara-servidor") : caminho.string();
+}
+
+void explicarFalha(const ComandoServir& c, const FalhaDeEscuta& f, std::ostream& erros)
+{
+    erros << "não foi possível escutar em " << c.endereco << ":" << c.porta << ": " << f.motivo << "\n";
+    if (f.erro == EACCES && c.porta < 1024)
+        erros << "portas abaixo de 1024 pedem privilégio; o que funciona:\n"
+                 "  - o serviço do sistema, que recebe o socket pronto do systemd:\n"
+                 "      systemctl enable --now quinvara-servidor.socket\n"
+                 "  - rodar como root;\n"
+                 "  - ou dar ao programa só essa capacidade:\n"
+                 "      sudo setcap cap_net_bind_service=+ep "
+              << esteExecutavel() << "\n";
 }
 
 int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
 {
-    const Acervo acervo = acervoDe(c.banco);
     // Blocked here, before any thread starts, so that only sigwait sees them.
     sigset_t sinais;
     sigemptyset(&sinais);
     sigaddset(&sinais, SIGINT);
     sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    // A client gone mid-answer, or a log reader gone, is an error to handle, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    ServidorHttp http(acervo, &saida);
-    const int porta = c.porta == 0 ? http.vincularPortaLivre(c.endereco)
-                                   : (http.vincular(c.endereco, c.porta) ? c.porta : -1);
-    if (porta < 0) {
-        erros << "não foi possível escutar em " << c.endereco << ":" << c.porta << "\n";
-        if (c.porta < 1024 && geteuid() != 0)
-            erros << "portas abaixo de 1024 pedem root; tente --porta 8455\n";
+    LimitesHttp limites;
+    if (const long arquivos = elevarLimiteDeArquivos(); arquivos > 0)
+        limites.conexoes = unsigned(std::clamp<long>(arquivos - 64, 16, limites.conexoes));
+
+    Escuta escuta;
+    bool doSystemd = false;
+    if (auto passada = escutaDoSystemd()) {
+        if (const Erro* e = std::get_if<Erro>(&*passada)) {
+            erros << "erro: " << e->motivo << "\n";
+            return 1;
+        }
+        escuta = std::get<Escuta>(*passada);
+        doSystemd = true;
+    } else {
+        auto aberta = abrirEscuta(c.endereco, c.porta);
+        if (const auto* f = std::get_if<FalhaDeEscuta>(&aberta)) {
+            explicarFalha(c, *f, erros);
+            return 1;
+        }
+        escuta = std::get<Escuta>(aberta);
+    }
+
+    // Written straight to the descriptors from here on, by threads that never
+    // hold up the serving: a reader that stops reading loses lines, not answers.
+    Registro avisos(STDERR_FILENO);
+    Registro acesso(STDOUT_FILENO);
+    std::unique_ptr<Recarga> recarga;
+    std::unique_ptr<AcervoServido> emMemoria;
+    const AcervoServido* servido = nullptr;
+    try {
+        if (!c.banco) {
+            Banco memoria(":memory:", Banco::Modo::criar);
+            gerarDemo(memoria);
+            emMemoria = std::make_unique<AcervoServido>(std::make_shared<const Acervo>(carregarAcervo(memoria)));
+            servido = emMemoria.get();
+            saida << "sem --banco: conjunto de demonstração gerado em memória\n";
+        } else {
+            if (c.demoSeFaltar && !std::filesystem::exists(*c.banco)) {
+                gerarDemoEmArquivo(*c.banco);
+                saida << "conjunto de demonstração gravado em " << *c.banco << "\n";
+            }
+            recarga = std::make_unique<Recarga>(*c.banco, [&avisos](std::string t) { avisos.escrever(std::move(t)); });
+            servido = &recarga->servido();
+        }
+    } catch (...) {
+        ::close(escuta.fd);
+        throw;
+    }
+
+    const std::shared_ptr<const Acervo> inicial = servido->atual();
+    saida << "concurso " << inicial->concurso << ": " << milhares(std::int64_t(inicial->boloes.size()))
+          << " bolões de " << milhares(std::int64_t(inicial->lotericas.size())) << " lotéricas\n"
+          << "escutando em http://" << escuta.endereco << (doSystemd ? " (socket do systemd)" : "") << std::endl;
+
+    ServidorHttp http(*servido, &acesso, limites);
+    if (!http.iniciar(escuta.fd)) {
+        erros << "erro: a camada HTTP não pôde começar a servir\n";
         return 1;
     }
-    if (!c.banco)
-        saida << "sem --banco: conjunto de demonstração gerado em memória\n";
-    saida << "concurso " << acervo.concurso << ": " << milhares(std::int64_t(acervo.boloes.size()))
-          << " bolões de " << milhares(std::int64_t(acervo.lotericas.size())) << " lotéricas\n"
-          << "escutando em http://" << c.endereco << ":" << porta << std::endl;
+    ::sd_notify(0, "READY=1");
 
-    std::atomic<bool> sinalRecebido = false;
-    std::thread vigia([&] {
-        int sinal = 0;
+    int sinal = 0;
+    for (;;) {
         sigwait(&sinais, &sinal);
-        sinalRecebido = true;
-        http.parar();
-    });
-    const bool escutou = http.escutar();
-    // The loop may also end on its own (a failed listen): wake the watcher.
-    if (!sinalRecebido)
-        pthread_kill(vigia.native_handle(), SIGTERM);
-    vigia.join();
-    if (!escutou && !sinalRecebido) {
-        erros << "o servidor parou de escutar\n";
-        return 1;
+        if (sinal != SIGHUP)
+            break;
+        if (recarga)
+            recarga->pedir();
+        else
+            avisos.escrever("SIGHUP: sem --banco, nada a recarregar");
     }
+    ::sd_notify(0, "STOPPING=1");
+    avisos.escrever(std::string(sinal == SIGINT ? "SIGINT" : "SIGTERM") + ": parando");
+    http.parar(prazoDeParada);
+    recarga.reset();
+    acesso.encerrar(std::chrono::seconds(1));
+    if (const std::uint64_t perdidas = acesso.descartadas(); perdidas > 0)
+        avisos.escrever("registro de acesso: " + std::to_string(perdidas)
+                        + (perdidas == 1 ? " linha descartada" : " linhas descartadas")
+                        + " ao todo (a saída não dava vazão)");
+    avisos.escrever("parado");
+    avisos.encerrar(std::chrono::seconds(1));
     return 0;
 }
 

@@ -11,6 +11,7 @@ struct Leitura final {
     std::vector<std::pair<std::string, std::string>> opcoes;
     std::vector<std::string> soltos;
     bool ajuda = false;
+    bool demoSeFaltar = false;
 };
 
 bool temValor(const std::string& nome)
@@ -25,6 +26,8 @@ OuErro<Leitura> separar(std::span<const std::string> args)
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             l.ajuda = true;
+        } else if (a == "--demo-se-faltar") {
+            l.demoSeFaltar = true;
         } else if (a.starts_with("--")) {
             const auto igual = a.find('=');
             const std::string nome = a.substr(0, igual);
@@ -79,7 +82,7 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
     }
     const std::string sub = l.soltos.empty() ? std::string() : l.soltos.front();
     const bool soServir = sub != "gerar-demo" && sub != "importar";
-    if (!soServir && l.opcoes.size() != 1)
+    if (!soServir && (l.opcoes.size() != 1 || l.demoSeFaltar))
         return Erro{sub + " aceita só --banco"};
     if (sub == "gerar-demo") {
         if (!banco || l.soltos.size() != 1)
@@ -93,28 +96,43 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
     }
     if (!l.soltos.empty())
         return Erro{"comando desconhecido: " + sub};
+    if (l.demoSeFaltar && !banco)
+        return Erro{"--demo-se-faltar pede --banco"};
     servir.banco = banco;
+    servir.demoSeFaltar = l.demoSeFaltar;
     return servir;
 }
 
 std::string textoDeAjuda()
 {
     return "uso:\n"
-           "  quinvara-servidor [--endereco A] [--porta N] [--banco F]\n"
+           "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n"
            "  quinvara-servidor gerar-demo --banco F\n"
            "  quinvara-servidor importar --banco F arquivo.csv\n"
            "  quinvara-servidor --help\n"
            "\n"
            "Servidor de referência do Quinvara: atende os seis pedidos do cliente.\n"
-           "  --endereco A  endereço onde escutar (padrão 127.0.0.1)\n"
-           "  --porta N     porta (padrão 455; 0 escolhe uma livre)\n"
-           "  --banco F     banco SQLite a servir; sem ele, o conjunto de demonstração\n"
-           "                é gerado em memória\n"
+           "  --endereco A      endereço onde escutar (padrão 127.0.0.1)\n"
+           "  --porta N         porta (padrão 455; 0 escolhe uma livre)\n"
+           "  --banco F         banco SQLite a servir; sem ele, o conjunto de demonstração\n"
+           "                    é gerado em memória\n"
+           "  --demo-se-faltar  se F não existe, grava nele antes o conjunto de demonstração\n"
+           "Iniciado pelo systemd com um socket (quinvara-servidor.socket), escuta nele e\n"
+           "não abre o seu.\n"
            "\n"
            "gerar-demo  grava em F o conjunto de demonstração (sempre o mesmo),\n"
            "            substituindo o arquivo\n"
            "importar    acrescenta ao concurso atual de F os bolões do arquivo CSV\n"
-           "            (formato em server/README-csv.md); o servidor lê o banco ao iniciar\n";
+           "            (formato em server/README-csv.md); pode ser feito com o\n"
+           "            servidor no ar\n"
+           "\n"
+           "Recarregar: o servidor relê F sozinho, em cerca de um segundo, quando o arquivo\n"
+           "muda (depois de um importar, ou de um gerar-demo por cima), e ao receber\n"
+           "SIGHUP (kill -HUP PID, ou systemctl reload quinvara-servidor). Enquanto lê,\n"
+           "segue atendendo com os bolões de antes; se a leitura falha, segue com eles e\n"
+           "diz por quê na saída de erros.\n"
+           "Parar: SIGTERM ou SIGINT (Ctrl+C). Deixa de aceitar conexões, termina os\n"
+           "pedidos em curso (por até 5 s) e sai com 0.\n";
 }
 
 }  // namespace servidor

@@ -13,6 +13,7 @@ struct ComandoServir final {
     std::string endereco = "127.0.0.1";
     int porta = 455;
     std::optional<std::string> banco;  // none: the demo data, made in memory
+    bool demoSeFaltar = false;         // a missing store is first made with the demo data
 };
 
 struct ComandoGerarDemo final {

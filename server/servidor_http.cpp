@@ -1,144 +1,465 @@
 #include "server/servidor_http.h"
 
 #include "server/atender.h"
+#include "server/registro.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <ostream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace servidor {
 
 namespace {
 
-// cpp-httplib serves each open connection on a thread of its pool, for as
-// long as the client keeps it: the pool must outnumber the clients that
-// may come at once (its default is one per core), and the listening queue
-// must hold a burst of them (its default is 5).
-constexpr std::size_t fiosDeAtendimento = 256;
-constexpr std::size_t pedidosPorConexao = 1000;
-constexpr time_t segundosEntrePedidos = 5;
+using Relogio = std::chrono::steady_clock;
 
-}  // namespace
+constexpr const char* tipoDoCorpo = "text/plain; charset=utf-8";
 
-class Escuta final : public httplib::Server {
-public:
-    Escuta()
-    {
-        new_task_queue = [] { return new httplib::ThreadPool(fiosDeAtendimento); };
-        set_keep_alive_max_count(pedidosPorConexao);
-        set_keep_alive_timeout(segundosEntrePedidos);
-        // Headers and body go out in two writes: with Nagle's algorithm the
-        // body would wait for the client's delayed acknowledgement.
-        set_tcp_nodelay(true);
-    }
+std::int64_t agora()
+{
+    return Relogio::now().time_since_epoch().count();
+}
 
-    // Listening again on a listening socket only changes its queue.
-    void ampliarFila() { ::listen(svr_sock_, SOMAXCONN); }
+std::int64_t emTiques(std::chrono::milliseconds d)
+{
+    return std::chrono::duration_cast<Relogio::duration>(d).count();
+}
+
+// A client that has sent its end while a head was still awaited gets this
+// long for the HTTP layer to take up what came before the end.
+constexpr auto carenciaDoFim = std::chrono::milliseconds(100);
+
+// One client connection, from its accept to its close.
+struct Conexao final {
+    int fd = -1;
+    std::uint64_t numero = 0;
+    std::int64_t clienteTerminouEm = 0;  // under the registry's lock
+    // Since when a request head is awaited (steady-clock ticks); 0 from the
+    // end of the head to the end of the answer.
+    std::atomic<std::int64_t> esperaDesde{0};
+    std::atomic<bool> pedidoEmCurso{false};  // request line read, answer not yet all sent
+    std::atomic<bool> jaAtendeu{false};
+    bool cortada = false;  // shut down by the watchdog; under the registry's lock
+
+    // Touched only by the thread that serves the connection.
+    std::string alvo;
+    std::string metodo;
+    std::size_t corpo = 0;
+    bool cabecalhoLido = false;
+    int status = 0;
 };
 
-namespace {
+// What the head says of a body.
+struct Cabecalhos final {
+    int contentLength = 0;
+    std::uint64_t tamanho = 0;
+    int transferEncoding = 0;
+    bool soChunked = true;
+};
 
-// A target may carry control bytes (%1B decoded elsewhere, or raw): not to the terminal.
-std::string semControle(std::string t)
+MHD_Result contarCabecalho(void* cls, MHD_ValueKind, const char* nome, const char* valor)
 {
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return t;
+    auto& c = *static_cast<Cabecalhos*>(cls);
+    if (::strcasecmp(nome, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+        ++c.contentLength;
+        // Already checked to be digits by the HTTP layer; a huge one saturates.
+        c.tamanho = std::strtoull(valor ? valor : "0", nullptr, 10);
+    } else if (::strcasecmp(nome, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) {
+        ++c.transferEncoding;
+        c.soChunked = c.soChunked && valor && ::strcasecmp(valor, "chunked") == 0;
+    }
+    return MHD_YES;
 }
 
-void responder(httplib::Response& res, int status, const std::string& corpo)
+void liberarCorpo(void* corpo)
 {
-    res.status = status;
-    res.set_content(corpo, std::string(tipoTexto));
-}
-
-// After a request that could not be read, or one whose body was left
-// unread, what follows on the connection cannot be told apart from a new
-// request: answer and close, instead of waiting out the keep-alive.
-// cpp-httplib closes a connection when writing its body fails, so the body
-// goes out whole and the provider then reports a failure.
-void responderEFechar(httplib::Response& res, int status, std::string corpo)
-{
-    res.status = status;
-    res.set_header("Connection", "close");
-    const std::size_t tamanho = corpo.size();
-    res.set_content_provider(tamanho, std::string(tipoTexto),
-                             [corpo = std::move(corpo)](std::size_t, std::size_t, httplib::DataSink& saida) {
-                                 saida.write(corpo.data(), corpo.size());
-                                 return false;
-                             });
+    delete static_cast<std::string*>(corpo);
 }
 
 }  // namespace
 
-ServidorHttp::ServidorHttp(const Acervo& acervo, std::ostream* registro)
-    : acervo_(acervo), http_(std::make_unique<Escuta>())
-{
-    // Everything is answered before routing: req.path is already decoded,
-    // which would lose an encoded "&"; req.target is the raw text.
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.method != "GET" && req.method != "HEAD") {
-            responderEFechar(res, 400, corpoDeErro("só GET é atendido"));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const Resposta r = atender(acervo_, req.target);
-        responder(res, r.status, r.corpo);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // Requests that cpp-httplib refuses itself (a bad request line or
-    // header, an over-long target) still get a one-line reason; ours
-    // already carry their type.
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.has_header("Content-Type"))
-            return;
-        const std::string motivo = res.status == 400 ? "linha de pedido ilegível"
-            : res.status == 414                      ? "endereço longo demais"
-                                                     : "status " + std::to_string(res.status);
-        responderEFechar(res, res.status, corpoDeErro(motivo));
-    });
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        responder(res, 500, "erro interno\r\n");
-    });
-    http_->set_payload_max_length(64 * 1024);
-    if (registro) {
-        auto trava = std::make_shared<std::mutex>();
-        http_->set_logger([registro, trava](const httplib::Request& req, const httplib::Response& res) {
-            const std::lock_guard guarda(*trava);
-            *registro << res.status << ' ' << req.method << ' ' << semControle(req.target) << std::endl;
-        });
+struct ServidorHttp::Interno final {
+    const AcervoServido& acervo;
+    Registro* registro;
+    LimitesHttp limites;
+    MHD_Daemon* daemon = nullptr;
+    int escuta = -1;
+    std::atomic<bool> parando = false;
+
+    mutable std::mutex trava;  // the registry and the counts
+    // By number, not by address: the watchdog's events name connections that may be gone.
+    std::unordered_map<std::uint64_t, Conexao*> conexoes;
+    std::uint64_t ultimoNumero = 0;
+    unsigned cortadasAbertas = 0;  // cut, and not yet closed by their thread
+    ContagemHttp contagem;
+
+    // The watchdog: its own epoll set, where each connection reports its
+    // client's end of sending, and an eventfd that wakes it to stop.
+    std::thread vigia;
+    int epollVigia = -1;
+    int acordarVigia = -1;
+    std::atomic<bool> fimVigia = false;
+
+    Interno(const AcervoServido& a, Registro* r, LimitesHttp l) : acervo(a), registro(r), limites(l)
+    {
+        epollVigia = ::epoll_create1(EPOLL_CLOEXEC);
+        acordarVigia = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = 0;  // no connection has number 0
+        ::epoll_ctl(epollVigia, EPOLL_CTL_ADD, acordarVigia, &e);
     }
+
+    ~Interno()
+    {
+        ::close(acordarVigia);
+        ::close(epollVigia);
+    }
+
+    unsigned vivas() const { return unsigned(conexoes.size()) - cortadasAbertas; }
+
+    // Shutting down is safe from any thread: the connection's own thread sees
+    // the end and closes it. Called under `trava`, which its close waits for.
+    void cortar(Conexao& c)
+    {
+        ::shutdown(c.fd, SHUT_RDWR);
+        c.cortada = true;
+        ++cortadasAbertas;
+    }
+
+    static bool ociosa(const Conexao& c)
+    {
+        return !c.cortada && c.jaAtendeu && !c.pedidoEmCurso && c.esperaDesde != 0;
+    }
+
+    // Cuts up to `quantas` connections that sit between requests, the longest idle first.
+    unsigned fecharOciosas(unsigned quantas)
+    {
+        std::vector<Conexao*> candidatas;
+        for (const auto& [numero, c] : conexoes)
+            if (ociosa(*c))
+                candidatas.push_back(c);
+        quantas = std::min<unsigned>(quantas, unsigned(candidatas.size()));
+        std::partial_sort(candidatas.begin(), candidatas.begin() + quantas, candidatas.end(),
+                          [](const Conexao* a, const Conexao* b) { return a->esperaDesde < b->esperaDesde; });
+        for (unsigned i = 0; i < quantas; ++i)
+            cortar(*candidatas[i]);
+        contagem.ociosasFechadas += quantas;
+        return quantas;
+    }
+
+    // The connection that has waited longest for a head it has not had.
+    bool fecharMaisAntigaSemCabecalho()
+    {
+        Conexao* maisAntiga = nullptr;
+        for (const auto& [numero, c] : conexoes) {
+            const std::int64_t desde = c->esperaDesde;
+            if (!c->cortada && desde != 0 && (!maisAntiga || desde < maisAntiga->esperaDesde))
+                maisAntiga = c;
+        }
+        if (!maisAntiga)
+            return false;
+        cortar(*maisAntiga);
+        ++contagem.ociosasFechadas;
+        return true;
+    }
+
+    // At the limit a newcomer takes the place of an idle connection, or of the
+    // slowest head; it is refused only when every connection is at work.
+    MHD_Result aceitar()
+    {
+        const std::lock_guard guarda(trava);
+        if (vivas() < limites.conexoes || fecharOciosas(1) == 1 || fecharMaisAntigaSemCabecalho())
+            return MHD_YES;
+        ++contagem.recusadasNoLimite;
+        return MHD_NO;
+    }
+
+    void vigiar()
+    {
+        const auto passo = std::clamp(limites.prazoCabecalho / 8, std::chrono::milliseconds(10),
+                                      std::chrono::milliseconds(50));
+        const std::int64_t prazo = emTiques(limites.prazoCabecalho), carencia = emTiques(carenciaDoFim);
+        epoll_event eventos[64];
+        while (!fimVigia) {
+            int n = ::epoll_wait(epollVigia, eventos, 64, int(passo.count()));
+            if (n < 0) {  // no epoll set (out of descriptors): the deadlines still hold
+                n = 0;
+                std::this_thread::sleep_for(passo);
+            }
+            const std::lock_guard guarda(trava);
+            const std::int64_t t = agora();
+            for (int i = 0; i < n; ++i)
+                if (const auto c = conexoes.find(eventos[i].data.u64); c != conexoes.end())
+                    c->second->clienteTerminouEm = t;
+            for (const auto& [numero, c] : conexoes) {
+                const std::int64_t desde = c->esperaDesde;
+                if (c->cortada || desde == 0)
+                    continue;
+                if (desde < t - prazo) {
+                    cortar(*c);
+                    ++contagem.cortadasPorPrazo;
+                } else if (c->clienteTerminouEm > desde && c->clienteTerminouEm < t - carencia) {
+                    // The client ended its sending while this head was awaited, and
+                    // will send nothing more: the head can never be whole. (An end
+                    // that came before, behind pipelined requests, does not count.)
+                    cortar(*c);
+                }
+            }
+            // Near the limit, room is made ahead of the next newcomers.
+            const unsigned alto = limites.conexoes - limites.conexoes / 10;
+            if (vivas() > alto)
+                fecharOciosas(vivas() - alto);
+        }
+    }
+
+    void conectou(MHD_Connection* mhd, void** contexto)
+    {
+        auto* c = new Conexao;
+        if (const MHD_ConnectionInfo* i = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD))
+            c->fd = i->connect_fd;
+        c->esperaDesde = agora();
+        *contexto = c;
+        const std::lock_guard guarda(trava);
+        c->numero = ++ultimoNumero;
+        conexoes.emplace(c->numero, c);
+        epoll_event e{};
+        e.events = EPOLLRDHUP | EPOLLET;
+        e.data.u64 = c->numero;
+        ::epoll_ctl(epollVigia, EPOLL_CTL_ADD, c->fd, &e);
+    }
+
+    void fechou(void** contexto)
+    {
+        auto* c = static_cast<Conexao*>(*contexto);
+        if (!c)
+            return;
+        {
+            // Before its socket is closed: the number may not be taken for another.
+            const std::lock_guard guarda(trava);
+            ::epoll_ctl(epollVigia, EPOLL_CTL_DEL, c->fd, nullptr);
+            conexoes.erase(c->numero);
+            if (c->cortada)
+                --cortadasAbertas;
+        }
+        delete c;
+        *contexto = nullptr;
+    }
+
+    static Conexao* daConexao(MHD_Connection* mhd)
+    {
+        const MHD_ConnectionInfo* i = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return i ? static_cast<Conexao*>(i->socket_context) : nullptr;
+    }
+
+    // The raw target, before the HTTP layer decodes it: an encoded "&" must stay one.
+    static void* alvoLido(MHD_Connection* mhd, const char* alvo)
+    {
+        Conexao* c = daConexao(mhd);
+        if (!c)
+            return nullptr;
+        c->alvo = alvo;
+        c->metodo.clear();
+        c->corpo = 0;
+        c->cabecalhoLido = false;
+        c->status = 0;
+        c->pedidoEmCurso = true;
+        return c;
+    }
+
+    MHD_Result responder(MHD_Connection* mhd, Conexao& c, int status, std::string corpo, bool fechar)
+    {
+        auto* texto = new std::string(std::move(corpo));
+        MHD_Response* r =
+            MHD_create_response_from_buffer_with_free_callback_cls(texto->size(), texto->data(), liberarCorpo, texto);
+        if (!r) {
+            delete texto;
+            return MHD_NO;
+        }
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, tipoDoCorpo);
+        // When stopping, a kept connection is let go after its answer.
+        if (fechar || parando)
+            MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+        c.status = status;
+        const MHD_Result q = MHD_queue_response(mhd, unsigned(status), r);
+        MHD_destroy_response(r);
+        return q;
+    }
+
+    // Called once the head is whole, then for each piece of a body, then
+    // once more at its end; the answer waits for that end, so a body is read
+    // off the connection before the next request is. A refusal of the head
+    // closes the connection after it: what follows is left unread. A body
+    // that grows past its bound midway cannot be answered any more, only cut.
+    MHD_Result pedido(MHD_Connection* mhd, const char* metodo, std::size_t* tamanhoDoPedaco, void** contexto)
+    {
+        auto* c = static_cast<Conexao*>(*contexto);
+        if (!c)
+            return MHD_NO;
+        if (!c->cabecalhoLido) {
+            c->cabecalhoLido = true;
+            c->esperaDesde = 0;
+            c->metodo = metodo;
+            if (c->metodo != MHD_HTTP_METHOD_GET && c->metodo != MHD_HTTP_METHOD_HEAD)
+                return responder(mhd, *c, 400, corpoDeErro("só GET é atendido"), true);
+            Cabecalhos h;
+            MHD_get_connection_values(mhd, MHD_HEADER_KIND, contarCabecalho, &h);
+            // Two lengths, or a length beside chunks, could be read two ways.
+            if (h.contentLength > 1 || (h.contentLength == 1 && h.transferEncoding > 0))
+                return responder(mhd, *c, 400, corpoDeErro("tamanho do corpo ambíguo"), true);
+            if (h.transferEncoding > 1 || !h.soChunked)
+                return responder(mhd, *c, 501, corpoDeErro("Transfer-Encoding desconhecido"), true);
+            if (h.tamanho > limites.corpoMaximo)
+                return responder(mhd, *c, 413, corpoDeErro("corpo longo demais"), true);
+            return MHD_YES;
+        }
+        if (*tamanhoDoPedaco > 0) {
+            c->corpo += *tamanhoDoPedaco;
+            *tamanhoDoPedaco = 0;
+            return c->corpo > limites.corpoMaximo ? MHD_NO : MHD_YES;
+        }
+        if (c->alvo.size() > limites.alvoMaximo)
+            return responder(mhd, *c, 414, corpoDeErro("endereço longo demais"), false);
+        const std::shared_ptr<const Acervo> atual = acervo.atual();
+        Resposta r = atender(*atual, c->alvo);
+        return responder(mhd, *c, r.status, std::move(r.corpo), false);
+    }
+
+    void concluiu(MHD_Connection* mhd, void** contexto)
+    {
+        auto* c = static_cast<Conexao*>(*contexto);
+        if (!c)
+            return;
+        int status = c->status;
+        if (status == 0)  // refused by the HTTP layer itself
+            if (const MHD_ConnectionInfo* i = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_HTTP_STATUS))
+                status = int(i->http_status);
+        if (registro && status != 0)
+            registro->escrever(std::to_string(status) + ' ' + (c->metodo.empty() ? "-" : escaparParaRegistro(c->metodo))
+                               + ' ' + escaparParaRegistro(c->alvo));
+        c->alvo.clear();
+        c->esperaDesde = agora();
+        c->jaAtendeu = true;
+        c->pedidoEmCurso = false;
+    }
+
+    unsigned emCurso() const
+    {
+        const std::lock_guard guarda(trava);
+        return unsigned(std::count_if(conexoes.begin(), conexoes.end(), [](const auto& par) {
+            return par.second->pedidoEmCurso && !par.second->cortada;
+        }));
+    }
+};
+
+ServidorHttp::ServidorHttp(const AcervoServido& acervo, Registro* registro, LimitesHttp limites)
+    : d_(std::make_unique<Interno>(acervo, registro, limites))
+{
 }
 
-ServidorHttp::~ServidorHttp() = default;
-
-bool ServidorHttp::vincular(const std::string& endereco, int porta)
+ServidorHttp::~ServidorHttp()
 {
-    if (!http_->bind_to_port(endereco, porta))
+    parar();
+    if (d_->escuta >= 0)
+        ::close(d_->escuta);
+}
+
+bool ServidorHttp::iniciar(int escuta)
+{
+    d_->escuta = escuta;
+    const LimitesHttp& l = d_->limites;
+    const unsigned fios = l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 2u, 64u);
+    // Each thread of the pool gets its share of this; the real limit is ours, in aceitar().
+    const unsigned limiteDaCamada = l.conexoes * fios + 64;
+    const unsigned segundosOcioso = l.segundosOcioso;
+    const unsigned porEndereco = l.conexoesPorEndereco;
+    const std::size_t memoria = l.memoriaPorConexao;
+    MHD_OptionItem opcoes[] = {
+        {MHD_OPTION_LISTEN_SOCKET, escuta, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(limiteDaCamada), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(porEndereco), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(segundosOcioso), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(memoria), nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, intptr_t(fios), nullptr},
+        {MHD_OPTION_END, 0, nullptr},
+    };
+    if (fios < 2)
+        opcoes[5] = {MHD_OPTION_END, 0, nullptr};
+
+    const auto aceitar = [](void* cls, const sockaddr*, socklen_t) { return static_cast<Interno*>(cls)->aceitar(); };
+    const auto pedido = [](void* cls, MHD_Connection* c, const char*, const char* metodo, const char*, const char*,
+                           std::size_t* tamanho, void** contexto) {
+        return static_cast<Interno*>(cls)->pedido(c, metodo, tamanho, contexto);
+    };
+    const auto alvoLido = [](void*, const char* alvo, MHD_Connection* c) { return Interno::alvoLido(c, alvo); };
+    const auto conexao = [](void* cls, MHD_Connection* c, void** contexto, MHD_ConnectionNotificationCode codigo) {
+        if (codigo == MHD_CONNECTION_NOTIFY_STARTED)
+            static_cast<Interno*>(cls)->conectou(c, contexto);
+        else
+            static_cast<Interno*>(cls)->fechou(contexto);
+    };
+    const auto concluiu = [](void* cls, MHD_Connection* c, void** contexto, MHD_RequestTerminationCode) {
+        static_cast<Interno*>(cls)->concluiu(c, contexto);
+    };
+    using Aceitar = MHD_Result (*)(void*, const sockaddr*, socklen_t);
+    using Pedido = MHD_Result (*)(void*, MHD_Connection*, const char*, const char*, const char*, const char*,
+                                  std::size_t*, void**);
+    using AlvoLido = void* (*)(void*, const char*, MHD_Connection*);
+    using NaConexao = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
+    using Concluiu = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
+
+    d_->daemon = MHD_start_daemon(
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC, 0, Aceitar(aceitar), d_.get(), Pedido(pedido), d_.get(),
+        MHD_OPTION_ARRAY, opcoes, MHD_OPTION_URI_LOG_CALLBACK, AlvoLido(alvoLido), d_.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, NaConexao(conexao), d_.get(), MHD_OPTION_NOTIFY_COMPLETED,
+        Concluiu(concluiu), d_.get(), MHD_OPTION_END);
+    if (!d_->daemon)
         return false;
-    http_->ampliarFila();
+    d_->vigia = std::thread([this] { d_->vigiar(); });
     return true;
 }
 
-int ServidorHttp::vincularPortaLivre(const std::string& endereco)
+void ServidorHttp::parar(std::chrono::milliseconds prazo)
 {
-    const int porta = http_->bind_to_any_port(endereco);
-    if (porta >= 0)
-        http_->ampliarFila();
-    return porta;
+    if (!d_->daemon)
+        return;
+    d_->parando = true;
+    MHD_quiesce_daemon(d_->daemon);
+    const auto fim = Relogio::now() + prazo;
+    while (Relogio::now() < fim && d_->emCurso() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    d_->fimVigia = true;
+    const std::uint64_t um = 1;
+    [[maybe_unused]] const auto escrito = ::write(d_->acordarVigia, &um, sizeof um);
+    d_->vigia.join();
+    MHD_stop_daemon(d_->daemon);
+    d_->daemon = nullptr;
+    // Only now: the pool's threads may still have been polling it.
+    if (d_->escuta >= 0) {
+        ::close(d_->escuta);
+        d_->escuta = -1;
+    }
 }
 
-bool ServidorHttp::escutar()
+ContagemHttp ServidorHttp::contagem() const
 {
-    return http_->listen_after_bind();
-}
-
-void ServidorHttp::parar()
-{
-    http_->stop();
+    const std::lock_guard guarda(d_->trava);
+    ContagemHttp c = d_->contagem;
+    c.abertas = d_->vivas();
+    return c;
 }
 
 }  // namespace servidor

@@ -2,6 +2,7 @@
 
 #include "server/carregar_acervo.h"
 #include "server/demo.h"
+#include "server/escuta.h"
 #include "server/esquema.h"
 #include "server/mascara.h"
 
@@ -101,20 +102,22 @@ Acervo BancoDeTeste::acervo()
     return carregarAcervo(banco_);
 }
 
-ServidorDeTeste::ServidorDeTeste(Acervo acervo)
-    : acervo_(std::make_unique<Acervo>(std::move(acervo))),
-      http_(std::make_unique<ServidorHttp>(*acervo_))
+ServidorDeTeste::ServidorDeTeste(Acervo acervo, LimitesHttp limites)
+    : acervo_(std::make_shared<const Acervo>(std::move(acervo))),
+      servido_(acervo_),
+      http_(std::make_unique<ServidorHttp>(servido_, nullptr, limites))
 {
-    porta_ = http_->vincularPortaLivre("127.0.0.1");
-    if (porta_ < 0)
-        throw std::runtime_error("sem porta livre");
-    linha_ = std::thread([this] { http_->escutar(); });
+    auto escuta = abrirEscuta("127.0.0.1", 0);
+    if (const auto* f = std::get_if<FalhaDeEscuta>(&escuta))
+        throw std::runtime_error("sem porta livre: " + f->motivo);
+    porta_ = std::get<Escuta>(escuta).porta;
+    if (!http_->iniciar(std::get<Escuta>(escuta).fd))
+        throw std::runtime_error("a camada HTTP não começou");
 }
 
 ServidorDeTeste::~ServidorDeTeste()
 {
     http_->parar();
-    linha_.join();
 }
 
 RespostaBruta ServidorDeTeste::pedir(std::string_view alvo, std::string_view metodo) const
@@ -128,13 +131,18 @@ RespostaBruta ServidorDeTeste::pedir(std::string_view alvo, std::string_view met
     return *r;
 }
 
-Conexao::Conexao(int porta) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+Conexao::Conexao(int porta, const char* origem) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
     sockaddr_in endereco{};
     endereco.sin_family = AF_INET;
     endereco.sin_port = htons(std::uint16_t(porta));
     endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+    sockaddr_in daqui{};
+    daqui.sin_family = AF_INET;
+    const bool ligou = !origem
+        || (::inet_pton(AF_INET, origem, &daqui.sin_addr) == 1
+            && ::bind(fd_, reinterpret_cast<const sockaddr*>(&daqui), sizeof daqui) == 0);
+    if (fd_ < 0 || !ligou || ::connect(fd_, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
         if (fd_ >= 0)
             ::close(fd_);
         throw std::runtime_error("sem conexão");
@@ -226,6 +234,14 @@ std::optional<RespostaBruta> Conexao::receber()
 bool Conexao::encerradaPeloServidor()
 {
     return lidos_.empty() && lerMais() <= 0;
+}
+
+bool Conexao::encerradaDepoisDeDescartar()
+{
+    lidos_.clear();
+    while (lerMais() > 0)
+        lidos_.clear();
+    return true;
 }
 
 std::string codificar(std::string_view texto)

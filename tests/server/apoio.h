@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/acervo.h"
+#include "server/acervo_servido.h"
 #include "server/banco.h"
 #include "server/servidor_http.h"
 
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace teste {
@@ -52,7 +52,9 @@ struct RespostaBruta final {
 // One client connection to 127.0.0.1, written and read byte for byte.
 class Conexao final {
 public:
-    explicit Conexao(int porta);  // throws when there is no connection
+    // From `origem`, another loopback address, for a client that the server
+    // must tell apart from those on 127.0.0.1. Throws when there is no connection.
+    explicit Conexao(int porta, const char* origem = nullptr);
     ~Conexao();
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
@@ -66,6 +68,9 @@ public:
     std::optional<RespostaBruta> receber();
     // True when the server has ended the connection and sent nothing more.
     bool encerradaPeloServidor();
+    // True when the server ends the connection, whatever it sends before that.
+    bool encerradaDepoisDeDescartar();
+    int fd() const { return fd_; }
 
 private:
     int lerMais();  // bytes read, 0 at the end, -1 on a reset
@@ -74,21 +79,22 @@ private:
     std::string lidos_;  // received and not yet taken as an answer
 };
 
-// The real HTTP layer on 127.0.0.1 and a free port, in a thread of its own.
+// The real HTTP layer on 127.0.0.1 and a free port, with the limits it has in use.
 class ServidorDeTeste final {
 public:
-    explicit ServidorDeTeste(servidor::Acervo acervo);
+    explicit ServidorDeTeste(servidor::Acervo acervo, servidor::LimitesHttp limites = {});
     ~ServidorDeTeste();
 
     // Sends "<metodo> <alvo> HTTP/1.1" byte for byte, as the client's curl would.
     RespostaBruta pedir(std::string_view alvo, std::string_view metodo = "GET") const;
     const servidor::Acervo& acervo() const { return *acervo_; }
     int porta() const { return porta_; }
+    servidor::ServidorHttp& http() { return *http_; }
 
 private:
-    std::unique_ptr<servidor::Acervo> acervo_;
+    std::shared_ptr<const servidor::Acervo> acervo_;
+    servidor::AcervoServido servido_;
     std::unique_ptr<servidor::ServidorHttp> http_;
-    std::thread linha_;
     int porta_ = -1;
 };
 

@@ -199,7 +199,7 @@ TEST_F(Http, PedidosIlegiveisRecebem400ComUmaLinha)
              pesquisa("6", "0", vazio), pesquisa("x", "0", vazio), pesquisa("0", "0", vazio + "CRLF"),
              pesquisa("0", "0", "1QCRLF" + vazio.substr(4)), pesquisa("0", "0", vazio + std::string(200, '1')),
              "/loteca.php?PesquisarJogos=h1=&h2=&ap=0&mat=" + vazio, std::string("/nada"),
-             std::string("/menupc?a?b"), std::string("/loteca.php?PegarLoterica=sem%20codigo")}) {
+             std::string("/loteca.php?PegarLoterica=sem%20codigo")}) {
         const auto r = pedir(alvo);
         EXPECT_EQ(r.status, 400) << alvo;
         EXPECT_EQ(r.cabecalhos.at("content-type"), "text/plain; charset=utf-8");

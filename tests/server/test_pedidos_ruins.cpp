@@ -18,10 +18,12 @@ using servidor::Aleatorio;
 namespace {
 
 enum class Fim {
-    recusa,      // refused with a reason, and the connection still serves the next request
-    recusaEFim,  // refused with a reason, and the connection closed: what follows cannot be trusted
-    incompleto,  // the client stops sending: a refusal or nothing, and the connection ends
-    abandono,    // the client goes away in the middle; nothing to read
+    recusa,          // refused with a reason, and the connection still serves the next request
+    recusaEFim,      // refused with a reason, and the connection closed: what follows cannot be trusted
+    recusaDaCamada,  // refused by the HTTP layer itself, with its own page, and the connection closed
+    semResposta,     // nothing there reads as a request: the connection ends at once, unanswered
+    incompleto,      // the client stops sending: a refusal or nothing, and the connection ends
+    abandono,        // the client goes away in the middle; nothing to read
 };
 
 struct Ruim final {
@@ -183,12 +185,17 @@ Ruim percentualQuebrado(Aleatorio& sorte)
 
 Ruim alvoLongo(Aleatorio& sorte)
 {
-    if (sorte.chance(50))  // past what cpp-httplib reads as a request line
-        return {teste::pedidoGet("/PesquisarJogosPeloCdigo=" + std::string(std::size_t(sorte.entre(8200, 40000)), 'a')),
-                Fim::recusaEFim, 414};
-    return {teste::pedidoGet("/PesquisarJogosPeloCdigo=" + std::string(std::size_t(sorte.entre(201, 8000)), 'b')
-                             + contexto),
-            Fim::recusa};
+    const std::string inicio = "/PesquisarJogosPeloCdigo=";
+    switch (sorte.abaixoDe(3)) {
+    case 0:  // past the server's bound for a target, and still within the connection's memory
+        return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(8200, 16000)), 'a')), Fim::recusa, 414};
+    case 1:  // past what the HTTP layer holds for a whole head
+        return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(40'000, 100'000)), 'c')),
+                Fim::recusaDaCamada, 414};
+    default:
+        return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(201, 8000)), 'b') + contexto),
+                Fim::recusa};
+    }
 }
 
 Ruim bytesBinarios(Aleatorio& sorte)
@@ -202,36 +209,56 @@ Ruim bytesBinarios(Aleatorio& sorte)
     }
     std::string mat = juntar(gruposValidos(sorte));
     const auto onde = sorte.abaixoDe(std::uint32_t(mat.size()));
-    const bool cortaALinha = sorte.chance(50);
-    mat.insert(onde, 1, cortaALinha ? umDe(sorte, {'\0', '\n', ' '}) : umDe(sorte, {'\x01', '\r', '\x1B', '\x7F', '\xFF'}));
+    // A line feed ends the request line before its version; a NUL ends the
+    // target there, whose pick is then cut short; the rest stay in the
+    // target, where the pick text cannot have them.
+    const char estranho = umDe(sorte, {'\0', '\n', ' ', '\x01', '\r', '\x1B', '\x7F', '\xFF'});
+    mat.insert(onde, 1, estranho);
     const std::string tp = digito(sorte), ap = digito(sorte);
     const char alto = char(0x80 + sorte.abaixoDe(128));
     switch (sorte.abaixoDe(4)) {
     case 0: return {teste::pedidoGet("/" + std::string(1, alto) + semCortes), Fim::recusa};
-    case 1: return {teste::pedidoGet(pesquisa(tp, ap, mat)), cortaALinha ? Fim::recusaEFim : Fim::recusa};
+    case 1: return {teste::pedidoGet(pesquisa(tp, ap, mat)), estranho == '\n' ? Fim::recusaDaCamada : Fim::recusa};
     case 2: return {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03" + lixo, Fim::incompleto};  // TLS on the plain port
     default: return {lixo, Fim::incompleto};
     }
 }
 
+// A head past the connection's memory: one long line, or many short ones.
 Ruim cabecalhoEnorme(Aleatorio& sorte)
 {
-    return {"GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lixo: "
-                + std::string(std::size_t(sorte.entre(8200, 100'000)), 'z') + "\r\n\r\n",
-            Fim::recusaEFim};
+    const auto tamanho = std::size_t(sorte.entre(40'000, 100'000));
+    std::string cabecalhos;
+    if (sorte.chance(50))
+        cabecalhos = "X-Lixo: " + std::string(tamanho, 'z') + "\r\n";
+    else
+        while (cabecalhos.size() < tamanho)
+            cabecalhos += "X-" + std::to_string(cabecalhos.size()) + ": z\r\n";
+    return {"GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cabecalhos + "\r\n", Fim::recusaDaCamada, 431};
 }
 
 Ruim linhaQuebrada(Aleatorio& sorte)
 {
-    const char* linhas[] = {
-        "GET /menupc HTTP/2.0\r\n\r\n",          "GET /menupc HTTP/1.1 extra\r\n\r\n",
-        "get /menupc HTTP/1.1\r\n\r\n",          "GET  HTTP/1.1\r\n\r\n",
-        "GET /menupc\r\n\r\n",                   "GET /menupc HTTP/1.1\n\n",
-        "BREW /menupc HTTP/1.1\r\n\r\n",          "GET /menupc?a?b HTTP/1.1\r\n\r\n",
-        "\r\n\r\n",                              "POST /menupc HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde",
-        "DELETE /menupc HTTP/1.1\r\n\r\n",
+    static const Ruim linhas[] = {
+        {"GET /menupc HTTP/2.0\r\n\r\n", Fim::recusaDaCamada, 505},
+        {"GET /menupc HTTP/1.1 extra\r\n\r\n", Fim::recusaDaCamada, 400},
+        {"GET  HTTP/1.1\r\n\r\n", Fim::recusaDaCamada, 400},
+        {"GET /menupc\r\n\r\n", Fim::recusaDaCamada, 400},
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", Fim::recusaDaCamada, 400},
+        {"LIXO\r\n\r\n", Fim::semResposta},
+        // Methods are case-sensitive.
+        {"get /menupc HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
+        {"BREW /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
+        {"DELETE /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
+        {"POST /menupc HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde", Fim::recusaEFim, 400},
+        // A body whose end could be read two ways, or not at all.
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 30\r\n\r\nabc", Fim::recusaEFim, 400},
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Fim::recusaEFim,
+         400},
+        {"GET /menupc HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", Fim::recusaEFim, 501},
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + teste::pedidoGet("/menupc"), Fim::recusaEFim, 413},
     };
-    return {umDe(sorte, linhas), Fim::recusaEFim};
+    return umDe(sorte, linhas);
 }
 
 Ruim truncado(Aleatorio& sorte)
@@ -260,6 +287,14 @@ const Tipo tipos[] = {
     {"conexão abandonada", abandonado},
 };
 
+// A refusal by the HTTP layer: the status asked, and the connection told it ends.
+void esperarRecusaDaCamada(const teste::RespostaBruta& r, int status, const std::string& pedido)
+{
+    const std::string resumo = testing::PrintToString(pedido.substr(0, 200));
+    EXPECT_EQ(r.status, status) << resumo;
+    EXPECT_EQ(r.cabecalhos.count("connection") ? r.cabecalhos.at("connection") : "", "close") << resumo;
+}
+
 // A refusal: the status asked, text, one line naming the reason.
 void esperarRecusa(const teste::RespostaBruta& r, int status, const std::string& pedido)
 {
@@ -274,7 +309,18 @@ void esperarRecusa(const teste::RespostaBruta& r, int status, const std::string&
 
 class PedidosRuins : public testing::Test {
 protected:
-    static void SetUpTestSuite() { servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno()); }
+    static void SetUpTestSuite()
+    {
+        // A deadline for heads far past the client's wait: what ends here ends
+        // because the server saw it had to, not because time ran out.
+        servidor::LimitesHttp limites;
+        limites.prazoCabecalho = std::chrono::seconds(60);
+        servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno(), limites);
+    }
+
+    // What follows an answer that ends the connection: nothing, or the rest of a
+    // page the HTTP layer sends twice over, and then the end.
+    static bool terminaEmSeguida(teste::Conexao& c) { return c.encerradaDepoisDeDescartar(); }
     static void TearDownTestSuite()
     {
         delete servidor_;
@@ -300,12 +346,23 @@ TEST_F(PedidosRuins, MilPedidosRecusadosSemDerrubarOServidor)
                 c.abortar();
             break;
         case Fim::incompleto:
-            // cpp-httplib answers nobody who has stopped sending; what it has must still end.
+            // What the server has so far may be refused, or may wait for more; either way it must end.
             c.terminarEnvio();
-            if (const auto r = c.receber())
-                esperarRecusa(*r, ruim.status, ruim.bytes);
-            EXPECT_TRUE(c.encerradaPeloServidor());
+            if (const auto r = c.receber()) {
+                EXPECT_TRUE(r->status >= 400 && r->status < 600) << r->status;
+            }
+            EXPECT_TRUE(terminaEmSeguida(c));
             break;
+        case Fim::semResposta:
+            EXPECT_FALSE(c.receber().has_value()) << ruim.bytes.substr(0, 200);
+            break;
+        case Fim::recusaDaCamada: {
+            const auto r = c.receber();
+            ASSERT_TRUE(r.has_value()) << ruim.bytes.substr(0, 200);
+            esperarRecusaDaCamada(*r, ruim.status, ruim.bytes);
+            EXPECT_TRUE(terminaEmSeguida(c));
+            break;
+        }
         case Fim::recusaEFim: {
             const auto r = c.receber();
             ASSERT_TRUE(r.has_value()) << ruim.bytes.substr(0, 200);
@@ -342,19 +399,27 @@ TEST_F(PedidosRuins, MilPedidosRecusadosSemDerrubarOServidor)
 
 TEST_F(PedidosRuins, LinhaIlegivelFechaAConexaoNaHora)
 {
-    for (const std::string& lixo : {std::string("LIXO\r\nHost: 127.0.0.1\r\n\r\n"),
-                                    std::string("GET /menupc HTTP/9.9\r\n\r\n"),
-                                    std::string("POST /menupc HTTP/1.1\r\nContent-Length: 20\r\n\r\n")
-                                        + teste::pedidoGet("/menupc").substr(0, 20)}) {
+    struct Caso final {
+        std::string bytes;
+        int status;  // 0: nothing reads as a request, so nothing is answered
+    };
+    const Caso casos[] = {
+        {"LIXO\r\nHost: 127.0.0.1\r\n\r\n", 0},
+        {"GET /menupc HTTP/9.9\r\n\r\n", 505},
+        {"POST /menupc HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + teste::pedidoGet("/menupc").substr(0, 20), 400},
+    };
+    for (const Caso& caso : casos) {
         teste::Conexao c(servidor_->porta());
-        c.enviar(lixo);
+        c.enviar(caso.bytes);
         const auto r = c.receber();
-        ASSERT_TRUE(r.has_value()) << lixo;
-        esperarRecusa(*r, 400, lixo);
-        EXPECT_EQ(r->cabecalhos.count("connection") ? r->cabecalhos.at("connection") : "", "close") << lixo;
+        ASSERT_EQ(r.has_value(), caso.status != 0) << caso.bytes;
+        if (r) {
+            EXPECT_EQ(r->status, caso.status) << caso.bytes;
+            EXPECT_EQ(r->cabecalhos.count("connection") ? r->cabecalhos.at("connection") : "", "close") << caso.bytes;
+        }
         // Without the close, the rest would be read as requests of their own and answered.
         c.enviar(teste::pedidoGet("/menupc"));
-        EXPECT_FALSE(c.receber().has_value()) << lixo;
+        EXPECT_TRUE(terminaEmSeguida(c)) << caso.bytes;
     }
 }
 

@@ -78,7 +78,8 @@ bool iguais(const Comando& a, const Comando& b)
         return false;
     if (const auto* s = std::get_if<ComandoServir>(&a)) {
         const auto& t = std::get<ComandoServir>(b);
-        return s->endereco == t.endereco && s->porta == t.porta && s->banco == t.banco;
+        return s->endereco == t.endereco && s->porta == t.porta && s->banco == t.banco
+            && s->demoSeFaltar == t.demoSeFaltar;
     }
     if (const auto* g = std::get_if<ComandoGerarDemo>(&a))
         return g->banco == std::get<ComandoGerarDemo>(b).banco;
@@ -93,6 +94,7 @@ TEST(LinhaDeComando, FormasAceitas)
         {{}, ComandoServir{"127.0.0.1", 455, std::nullopt}},
         {{"--porta", "8455", "--endereco", "0.0.0.0", "--banco", "x.db"}, ComandoServir{"0.0.0.0", 8455, "x.db"}},
         {{"--porta=0", "--banco=y.db"}, ComandoServir{"127.0.0.1", 0, "y.db"}},
+        {{"--demo-se-faltar", "--banco", "s.db"}, ComandoServir{"127.0.0.1", 455, "s.db", true}},
         {{"gerar-demo", "--banco", "d.db"}, ComandoGerarDemo{"d.db"}},
         {{"--banco", "d.db", "gerar-demo"}, ComandoGerarDemo{"d.db"}},
         {{"importar", "--banco", "d.db", "b.csv"}, ComandoImportar{"d.db", "b.csv"}},
@@ -112,6 +114,7 @@ TEST(LinhaDeComando, FormasRecusadas)
         {"--porta"}, {"--porta", "65536"}, {"--porta", "-1"}, {"--porta", "80a"}, {"--porta", ""},
         {"--verbose"}, {"servir"}, {"gerar-demo"}, {"gerar-demo", "--banco", "a", "--porta", "1"},
         {"importar", "--banco", "a"}, {"importar", "--banco", "a", "b", "c"}, {"gerar-demo", "--banco", "a", "b"},
+        {"--demo-se-faltar"}, {"gerar-demo", "--banco", "a", "--demo-se-faltar"},
     };
     for (const auto& args : casos)
         EXPECT_TRUE(ehErro(lerLinhaDeComando(args))) << testing::PrintToString(args);

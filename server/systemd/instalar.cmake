@@ -1,0 +1,16 @@
+# Run by `cmake --install`: writes the units with the paths of this install
+# (the prefix may be given only now) and installs them.
+function(caminhoInstalado saida caminho)
+  if(IS_ABSOLUTE "${caminho}")
+    set(${saida} "${caminho}" PARENT_SCOPE)
+  else()
+    set(${saida} "${CMAKE_INSTALL_PREFIX}/${caminho}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+caminhoInstalado(destino "${QUINVARA_SYSTEMD_UNITDIR}")
+caminhoInstalado(QUINVARA_SERVIDOR_EXECUTAVEL "${QUINVARA_BINDIR}/quinvara-servidor")
+foreach(unidade quinvara-servidor.socket quinvara-servidor.service)
+  configure_file("${QUINVARA_UNIDADES_FONTE}/${unidade}.in" "${QUINVARA_UNIDADES_OBRA}/${unidade}" @ONLY)
+  file(INSTALL "${QUINVARA_UNIDADES_OBRA}/${unidade}" DESTINATION "${destino}")
+endforeach()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace teste {
+
+// The real quinvara-servidor in a process of its own, its output caught.
+class Processo final {
+public:
+    struct Opcoes final {
+        std::vector<std::string> argumentos = {};
+        int socketDoSystemd = -1;     // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
+        bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
+        std::optional<uid_t> usuario = {};  // run as this user (the test being root)
+    };
+
+    explicit Processo(Opcoes opcoes);
+    ~Processo();  // SIGKILL when still running
+    Processo(const Processo&) = delete;
+    Processo& operator=(const Processo&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Waits for a text on standard output or standard error; false at the end of the wait.
+    bool esperarSaida(const std::string& texto, std::chrono::milliseconds prazo);
+    bool esperarErros(const std::string& texto, std::chrono::milliseconds prazo);
+    std::string saida();
+    std::string erros();
+    // The port of "escutando em http://A:P", or -1.
+    int porta(std::chrono::milliseconds prazo = std::chrono::seconds(30));
+
+    // With saidaSemLeitor: reads the pipe now, until the text or the end of the wait.
+    bool lerSaidaAte(const std::string& texto, std::chrono::milliseconds prazo);
+
+    void sinal(int numero) const;
+    // The exit status, or 128 plus the signal that ended it; nothing while still running.
+    std::optional<int> esperarFim(std::chrono::milliseconds prazo);
+    long rssEmKb() const;
+
+private:
+    void lendo();
+    bool esperarNaSaida(const std::function<bool(const std::string&)>& pronto, std::chrono::milliseconds prazo);
+
+    pid_t pid_ = -1;
+    int fdSaida_ = -1;
+    int fdErros_ = -1;
+    bool saidaSemLeitor_ = false;
+    std::optional<int> status_;
+    std::mutex trava_;
+    std::condition_variable chegou_;
+    std::string saida_;
+    std::string erros_;
+    std::thread leitor_;
+};
+
+// The listening socket's port.
+int portaDe(int socket);
+
+}  // namespace teste
