@@ -77,6 +77,7 @@ const CasoPedacos casosPedacos[] = {
     {"sobrelongas", utf8, "a\xc0\xaf" "b\xe0\x80\xaf" "c\xf0\x80\x80\xaf" "d", true},
     {"surrogates codificados", utf8, "a\xed\xa0\x80" "b\xed\xbf\xbf" "c\xed\x9f\xbf", true},
     {"alem de U+10FFFF", utf8, "a\xf4\x90\x80\x80" "b\xf5\x80\x80\x80" "c\xf4\x8f\xbf\xbf", true},
+    {"sequencia interrompida por outra", utf8, "a\xe2\x82\xf0\x9f\x98\x80" "b\xe0\xe2\x82\xac" "c\xf0\xc3\xa3", true},
     {"continuacoes demais", utf8, "\xc3\xa3\xa3\xe2\x82\xac\x80\x80\x80\x80", true},
     {"cortada no fim, 3 de 4", utf8, "abc\xf0\x9f\x98", true},
     {"cortada no fim, 2 de 3, sem charset", "text/plain", "abc\xe2\x82", true},
