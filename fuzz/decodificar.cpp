@@ -1,8 +1,12 @@
 // Decoding an answer's bytes by the charset its Content-Type declares.
 #include "fuzz/apoio_fuzz.h"
+#include "net/decodificar_corpo.h"
 #include "net/enviar_requisicao.h"
 
+#include <QStringDecoder>
+
 #include <array>
+#include <random>
 
 namespace {
 
@@ -22,6 +26,27 @@ constexpr std::array<Tipo, 7> tiposConhecidos{{
     {"text/plain; format=flowed; charset=windows-1252", Familia::UmByte},
     {"text/plain; charset=cp1252", Familia::UmByte},
 }};
+
+// The body cut into pieces, as curl may hand it over: mostly a few bytes
+// (sequences split inside), now and then a long piece, at points drawn from
+// the input itself; sometimes with the size declared, sometimes not.
+QString emPedacos(const QByteArray& corpo, const QByteArray& contentType, const std::uint8_t* dados,
+                  std::size_t tamanho)
+{
+    std::uint32_t semente = 2166136261u;
+    for (std::size_t i = 0; i < tamanho; ++i)
+        semente = (semente ^ dados[i]) * 16777619u;
+    std::minstd_rand sorteio(semente);
+    const qint64 anunciado = sorteio() % 2 ? corpo.size() : -1;
+    DecodificadorCorpo decodificador(contentType, anunciado);
+    for (qsizetype desde = 0; desde < corpo.size();) {
+        const qsizetype n = std::min<qsizetype>(corpo.size() - desde,
+                                                sorteio() % 8 == 0 ? 1 + sorteio() % 64 : 1 + sorteio() % 5);
+        decodificador.acrescentar(QByteArrayView(corpo).sliced(desde, n));
+        desde += n;
+    }
+    return decodificador.terminar();
+}
 
 }  // namespace
 
@@ -45,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
 
     const QString texto = decodificarCorpo(corpo, contentType);
+    fuzz::exigir(emPedacos(corpo, contentType, dados, tamanho) == texto,
+                 "the body decoded piece by piece is the body decoded whole");
     fuzz::exigir(fuzz::utf16Valido(texto), "the decoded text is valid UTF-16");
     fuzz::exigir(texto.size() <= corpo.size(), "no byte decodes to more than one unit");
     bool ascii = true;
@@ -55,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (familia == Familia::UmByte)
         fuzz::exigir(texto.size() == corpo.size(), "a one-byte charset gives one unit per byte");
     const bool bom = corpo.startsWith("\xEF\xBB\xBF");
+    if (familia == Familia::Utf8) {
+        QStringDecoder inteiro(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        fuzz::exigir(texto == QString(inteiro.decode(corpo)), "UTF-8 decodes as Qt's stateless decoder over the whole body");
+    }
     if (familia == Familia::Utf8 && QByteArrayView(corpo).isValidUtf8() && !bom)
         fuzz::exigir(texto.toUtf8() == corpo, "valid UTF-8 decodes without loss");
     return 0;

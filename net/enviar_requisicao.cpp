@@ -1,9 +1,12 @@
 #include "net/enviar_requisicao.h"
 
+#include "net/decodificar_corpo.h"
+
 #include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +21,10 @@ void iniciarCurlUmaVez()
 }
 
 struct Transferencia {
-    QByteArray corpo;
+    CURL* curl = nullptr;
+    // Made at the first byte of the body, when the answer's head is all in.
+    std::optional<DecodificadorCorpo> decodificador;
+    qint64 bytesRecebidos = 0;
     qint64 tamanhoMaximo = 0;
     std::chrono::milliseconds ocioso{};
     Cronometro::time_point ultimoByte = Cronometro::now();
@@ -26,15 +32,25 @@ struct Transferencia {
     curl_off_t enviado = 0;
 };
 
-// Counted as the bytes arrive: an answer that declares no size is cut off at
-// the limit too. Keeping fewer bytes than offered makes curl abort the transfer.
+// The body is decoded as it arrives, into a text sized once from the declared
+// length: its bytes are never held whole beside it. Counted as the bytes
+// arrive: an answer that declares no size is cut off at the limit too.
+// Keeping fewer bytes than offered makes curl abort the transfer.
 size_t guardarCorpo(char* dados, size_t tamanho, size_t quantos, void* alvo)
 {
     auto& t = *static_cast<Transferencia*>(alvo);
     const size_t n = tamanho * quantos;
-    if (qint64(n) > t.tamanhoMaximo - qint64(t.corpo.size()))
+    if (qint64(n) > t.tamanhoMaximo - t.bytesRecebidos)
         return 0;
-    t.corpo.append(dados, qsizetype(n));
+    if (!t.decodificador) {
+        const char* tipo = nullptr;
+        curl_off_t anunciado = -1;
+        curl_easy_getinfo(t.curl, CURLINFO_CONTENT_TYPE, &tipo);
+        curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+        t.decodificador.emplace(QByteArray(tipo), qint64(anunciado));
+    }
+    t.decodificador->acrescentar(QByteArrayView(dados, qsizetype(n)));
+    t.bytesRecebidos += qint64(n);
     return n;
 }
 
@@ -132,6 +148,7 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
     const bool comCorpo = !ehHead && (!corpoFio.isEmpty() || metodo != u"GET"_s);
     const Lista lista = montarCabecalhos(cabecalhos, !corpoFio.isEmpty());
     Transferencia t;
+    t.curl = curl.get();
     t.ocioso = opcoes_.ocioso;
     t.tamanhoMaximo = opcoes_.tamanhoMaximo;
 
@@ -174,13 +191,10 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
     }
 
     long status = 0;
-    const char* tipo = nullptr;
-    if (resultado == CURLE_OK) {
+    if (resultado == CURLE_OK)
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &tipo);
-    }
     // A transfer cut short is no answer: what came of it is not handed on as if whole.
-    const QString texto = resultado == CURLE_OK ? decodificarCorpo(t.corpo, QByteArray(tipo)) : QString();
+    const QString texto = resultado == CURLE_OK && t.decodificador ? t.decodificador->terminar() : QString();
     if (status != 200)
         mensageiro_.informar(u"falha ao conectar"_s);
     return texto;

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringDecoder>
 #include <QStringListModel>
 #include <QTest>
 
@@ -134,41 +133,6 @@ std::size_t guardar(char* dados, std::size_t tamanho, std::size_t quantos, void*
     return tamanho * quantos;
 }
 
-// Not the program's: what a transport that decodes the body as it arrives,
-// into one string sized from Content-Length, would give the whole path. The
-// program's transport holds the whole body and then its decoded text.
-class TransporteEmFluxo final : public Transporte {
-public:
-    QString enviarRequisicao(const QString& url, const QString&, const QString&, const QString&) override
-    {
-        struct Estado {
-            CURL* curl = curl_easy_init();
-            QStringDecoder decodificador{QStringDecoder::Utf8};
-            QString texto;
-            bool reservado = false;
-        } e;
-        const QByteArray u = urlParaFio(url);
-        curl_easy_setopt(e.curl, CURLOPT_URL, u.constData());
-        curl_easy_setopt(e.curl, CURLOPT_WRITEFUNCTION,
-                         +[](char* dados, std::size_t t, std::size_t n, void* alvo) -> std::size_t {
-                             auto& e = *static_cast<Estado*>(alvo);
-                             if (!e.reservado) {
-                                 curl_off_t tamanho = -1;
-                                 curl_easy_getinfo(e.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
-                                 if (tamanho > 0)
-                                     e.texto.reserve(qsizetype(tamanho));
-                                 e.reservado = true;
-                             }
-                             e.texto.append(e.decodificador.decode(QByteArrayView(dados, qsizetype(t * n))));
-                             return t * n;
-                         });
-        curl_easy_setopt(e.curl, CURLOPT_WRITEDATA, &e);
-        const bool ok = curl_easy_perform(e.curl) == CURLE_OK;
-        curl_easy_cleanup(e.curl);
-        return ok ? std::move(e.texto) : QString();
-    }
-};
-
 struct Rodada {
     double ms;
     long long picoKb;
@@ -200,7 +164,7 @@ std::vector<Rodada> rodadas(int quantas, Preparar preparar, Rodar rodar)
     return feitas;
 }
 
-std::vector<Rodada> rodarNossa(int porta, int quantas, bool emFluxo)
+std::vector<Rodada> rodarNossa(int porta, int quantas)
 {
     registrarSubstitutosDeFonte();
     QWidget* janela = janelaDoBench();
@@ -213,9 +177,7 @@ std::vector<Rodada> rodarNossa(int porta, int quantas, bool emFluxo)
     auto* combo2 = new QComboBox(janela);
     auto* text2 = new QLineEdit(janela);
     MensageiroContador mensageiro;
-    TransporteCurl transporteCurl(mensageiro);
-    TransporteEmFluxo transporteEmFluxo;
-    Transporte& transporte = emFluxo ? static_cast<Transporte&>(transporteEmFluxo) : transporteCurl;
+    TransporteCurl transporte(mensageiro);
     RelogioDoBench relogio;
     Tabuleiro tabuleiro;
     Pesquisas::Contexto contexto;
@@ -297,8 +259,7 @@ int filho(int argc, char** argv)
     const std::string lado = argv[2];
     const int porta = std::atoi(argv[3]);
     const int quantas = std::atoi(argv[5]);
-    const auto feitas = lado == "referencia" ? rodarReferencia(porta, quantas)
-                                             : rodarNossa(porta, quantas, lado == "fluxo");
+    const auto feitas = lado == "referencia" ? rodarReferencia(porta, quantas) : rodarNossa(porta, quantas);
     for (const Rodada& r : feitas)
         std::printf("%.3f %lld %d\n", r.ms, r.picoKb, r.linhas);
     return 0;
@@ -392,12 +353,10 @@ int main(int argc, char** argv)
     while (!servidor.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    // The baseline, the program, and the program over a transport that decodes as the body arrives.
-    const std::vector<std::string> lados = {"referencia", "nossa", "fluxo"};
+    const std::vector<std::string> lados = {"referencia", "nossa"};
     std::printf("the whole listing path: request on loopback to the first paint of the filled list\n"
                 "  ours     = pesquisarBoloes: TransporteCurl, the listing rule, ListaTexto\n"
                 "  baseline = bare libcurl into a buffer, fromUtf8, split at CR LF, QStringListModel\n"
-                "  (stream  = ours over a prototype transport that decodes as the body arrives: not the program)\n"
                 "cold: every round in a fresh process; warm: one process, after a round of warm-up\n");
     std::printf("%9s %-5s %-8s %21s %8s %8s   %s\n", "lines", "heap", "side", "ms min / median", "ratio",
                 "ratio", "peak bytes a line");
@@ -433,7 +392,7 @@ int main(int argc, char** argv)
             for (const std::string& lado : lados) {
                 const Medidas& m = medidas->at(lado);
                 tudoCerto = tudoCerto && m.certo;
-                const char* nome = lado == "referencia" ? "baseline" : lado == "nossa" ? "ours" : "stream";
+                const char* nome = lado == "referencia" ? "baseline" : "ours";
                 std::printf("%9d %-5s %-8s %9.1f / %9.1f", linhas, ehFria ? "cold" : "warm", nome, minimo(m.ms),
                             bench::mediana(m.ms));
                 if (lado == "referencia")

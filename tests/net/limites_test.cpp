@@ -19,21 +19,26 @@ const QString falha = u"falha ao conectar"_s;
 constexpr qint64 mebibyte = 1024 * 1024;
 constexpr qint64 gibibyte = 1024 * mebibyte;
 
-// The most this process has held in memory since the last call, in bytes.
-qint64 picoDesdeAUltimaVez()
+// A field of /proc/self/status in bytes, -1 when it is not there.
+qint64 campoDoStatus(QByteArrayView nome)
 {
     QFile status(u"/proc/self/status"_s);
-    qint64 pico = -1;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& linha : status.readAll().split('\n'))
-            if (linha.startsWith("VmHWM:"))
-                pico = linha.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(nome))
+            return linha.mid(nome.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts counting the peak from what is resident now, and returns that.
+qint64 zerarPico()
+{
     // Writing 5 resets the peak to what is resident now.
     QFile limpar(u"/proc/self/clear_refs"_s);
     if (limpar.open(QIODevice::WriteOnly))
         limpar.write("5");
-    return pico;
+    return campoDoStatus("VmRSS:");
 }
 
 struct CasoTamanho {
@@ -80,9 +85,11 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     opcoes.tamanhoMaximo = c.limite;
     TransporteCurl transporte(mensageiro, opcoes);
 
-    picoDesdeAUltimaVez();  // from here on
+    // What the request takes, not what earlier tests left resident (under
+    // AddressSanitizer its quarantine keeps much of what they freed).
+    const qint64 antes = zerarPico();
     const QString texto = transporte.enviarRequisicao(servidor.base() + u"/x"_s, {}, u"GET"_s, {});
-    const qint64 pico = picoDesdeAUltimaVez();
+    const qint64 picoDoProcesso = campoDoStatus("VmHWM:");
 
     if (c.chega) {
         EXPECT_EQ(texto.size(), c.tamanho);
@@ -92,10 +99,11 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     }
     EXPECT_EQ(texto.size(), 0) << "a cut-off answer must hand on nothing";
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
-    ASSERT_GT(pico, 0) << "no peak resident size in /proc/self/status";
-    // The bytes up to the limit (the text is never made), the old block beside
-    // the new while the buffer grows (an allocator that copies, as under
-    // AddressSanitizer, holds both), and room for the process itself.
+    ASSERT_TRUE(antes > 0 && picoDoProcesso > 0) << "no resident or peak size in /proc/self/status";
+    const qint64 pico = picoDoProcesso - antes;
+    // The text decoded up to the limit (a byte gives a unit of two bytes at
+    // most), the old block beside the new while it grows (an allocator that
+    // copies, as under AddressSanitizer, holds both), and some room besides.
     EXPECT_LT(pico, 3 * c.limite + 64 * mebibyte)
         << "held " << pico / mebibyte << " MiB for a limit of " << c.limite / mebibyte << " MiB";
     if (c.recusadaNaCabeca) {
