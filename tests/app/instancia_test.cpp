@@ -1,4 +1,5 @@
 #include "app/instancia_unica.h"
+#include "tests/common/ambiente.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,32 +170,6 @@ TEST(InstanciaUnica, RefusalSaysWhatAndWhatToDo)
     EXPECT_TRUE(semPai.motivo().contains(u"não pôde ser criada ("_s + QString::fromLocal8Bit(std::strerror(ENOENT)) + u')'))
         << semPai.motivo().toStdString();
 }
-
-// Sets or clears environment variables for its lifetime.
-class Ambiente final {
-public:
-    void definir(const char* nome, const std::optional<QByteArray>& valor)
-    {
-        const char* antes = std::getenv(nome);
-        anteriores_.append({nome, antes ? std::optional<QByteArray>(antes) : std::nullopt});
-        if (valor)
-            ::setenv(nome, valor->constData(), 1);
-        else
-            ::unsetenv(nome);
-    }
-    ~Ambiente()
-    {
-        for (auto it = anteriores_.crbegin(); it != anteriores_.crend(); ++it) {
-            if (it->second)
-                ::setenv(it->first, it->second->constData(), 1);
-            else
-                ::unsetenv(it->first);
-        }
-    }
-
-private:
-    QList<std::pair<const char*, std::optional<QByteArray>>> anteriores_;
-};
 
 TEST(InstanciaUnica, DefaultPlaceIsTheRuntimeFolderElseAPrivateOne)
 {

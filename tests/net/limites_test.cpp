@@ -1,5 +1,6 @@
 // The transport against servers that would take the program's memory or
 // time, and against an environment that names a proxy.
+#include "tests/common/ambiente.h"
 #include "tests/common/impressao_qt.h"
 #include "tests/net/ajuda_net.h"
 
@@ -142,29 +143,6 @@ TEST(TempoTotal, ServidorLentoMasConstanteTerminaNoLimiteTotal)
         << "the answer came whole: nothing ended the request at its total limit";
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
 }
-
-// Sets environment variables for its lifetime, then puts back what was there.
-class Ambiente final {
-public:
-    void definir(const char* nome, const QByteArray& valor)
-    {
-        const char* antes = std::getenv(nome);
-        anteriores_.append({nome, antes ? std::optional<QByteArray>(antes) : std::nullopt});
-        ::setenv(nome, valor.constData(), 1);
-    }
-    ~Ambiente()
-    {
-        for (auto it = anteriores_.crbegin(); it != anteriores_.crend(); ++it) {
-            if (it->second)
-                ::setenv(it->first, it->second->constData(), 1);
-            else
-                ::unsetenv(it->first);
-        }
-    }
-
-private:
-    QList<std::pair<const char*, std::optional<QByteArray>>> anteriores_;
-};
 
 // Whatever the environment names as a proxy, the request goes to the server.
 TEST(SemProxy, OAmbienteNaoDesviaOPedido)
