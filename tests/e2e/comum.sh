@@ -80,6 +80,13 @@ iniciar_openbox() {
   falhar "openbox did not start"
 }
 
+# The program, in the background, its output in the test's folder.
+abrir_cliente() {
+  "$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
+  CLIENTE_PID=$!
+  PIDS+=($CLIENTE_PID)
+}
+
 iniciar_servidor() {
   local banco="$PASTA/demo.db"
   "$SERVIDOR" gerar-demo --banco "$banco" >/dev/null

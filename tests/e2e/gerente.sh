@@ -9,9 +9,7 @@ source "$(dirname "$0")/comum.sh"
 
 iniciar_x
 iniciar_servidor
-"$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
-CLIENTE_PID=$!
-PIDS+=($CLIENTE_PID)
+abrir_cliente
 JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
 for _ in $(seq 100); do [ "$(quadro "$JANELA")" != "0 0 0 0" ] && break; sleep 0.05; done
 sleep 0.5

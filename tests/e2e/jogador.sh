@@ -6,9 +6,7 @@ source "$(dirname "$0")/comum.sh"
 
 iniciar_x
 iniciar_servidor
-"$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
-CLIENTE_PID=$!
-PIDS+=($CLIENTE_PID)
+abrir_cliente
 JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
 sleep 0.5
 medir_janela "$JANELA"

@@ -4,9 +4,7 @@
 source "$(dirname "$0")/comum.sh"
 
 iniciar_x
-"$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
-CLIENTE_PID=$!
-PIDS+=($CLIENTE_PID)
+abrir_cliente
 for passo in 1 2; do
   CAIXA=$(esperar_janela '^Quinvara$') || falhar "message box $passo did not appear"
   sleep 0.3

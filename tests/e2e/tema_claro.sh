@@ -11,8 +11,7 @@ antes=$(od -An -tx1 "$PASTA/cores.bin")
 
 iniciar_x
 iniciar_servidor
-"$CLIENTE" >"$PASTA/cliente.log" 2>&1 &
-PIDS+=($!)
+abrir_cliente
 JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
 sleep 0.5
 medir_janela "$JANELA"
