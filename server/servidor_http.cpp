@@ -354,6 +354,8 @@ struct ServidorHttp::Interno final {
         c->esperaDesde = agora();
         c->jaAtendeu = true;
         c->pedidoEmCurso = false;
+        const std::lock_guard guarda(trava);
+        ++contagem.atendidas;
     }
 
     unsigned emCurso() const

@@ -30,6 +30,7 @@ struct ContagemHttp final {
     std::uint64_t cortadasPorPrazo = 0;   // heads not whole in time
     std::uint64_t ociosasFechadas = 0;    // idle connections closed to make room
     std::uint64_t recusadasNoLimite = 0;  // refused at the limit with nothing to close
+    std::uint64_t atendidas = 0;          // requests whose answer has been sent
 };
 
 // GNU libmicrohttpd around atender(): every GET and HEAD goes to it with the

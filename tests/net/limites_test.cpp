@@ -65,6 +65,20 @@ const CasoTamanho casosTamanho[] = {
     {"1 GiB sem tamanho, limite do programa", OpcoesTransporte{}.tamanhoMaximo, gibibyte, false, false},
 };
 
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by
+// default): the old blocks of a text that grew are still counted in the peak.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 quarentenaAsan = 256 * mebibyte;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 quarentenaAsan = 256 * mebibyte;
+#else
+constexpr qint64 quarentenaAsan = 0;
+#endif
+#else
+constexpr qint64 quarentenaAsan = 0;
+#endif
+
 class TamanhoDaResposta : public ::testing::TestWithParam<CasoTamanho> {};
 
 // An answer past the limit is cut off as it arrives: it is a failed request,
@@ -105,7 +119,7 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     // The text decoded up to the limit (a byte gives a unit of two bytes at
     // most), the old block beside the new while it grows (an allocator that
     // copies, as under AddressSanitizer, holds both), and some room besides.
-    EXPECT_LT(pico, 3 * c.limite + 64 * mebibyte)
+    EXPECT_LT(pico, 3 * c.limite + 64 * mebibyte + quarentenaAsan)
         << "held " << pico / mebibyte << " MiB for a limit of " << c.limite / mebibyte << " MiB";
     if (c.recusadaNaCabeca) {
         EXPECT_LT(*gerados, c.limite) << "the client read the body of an answer whose declared size is past the limit";

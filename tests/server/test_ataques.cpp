@@ -185,10 +185,15 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
 
     // Twenty connections answered once and kept, the oldest first.
     std::vector<std::unique_ptr<teste::Conexao>> ociosas;
-    for (int i = 0; i < 20; ++i) {
+    for (unsigned i = 0; i < 20; ++i) {
         ociosas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         ociosas.back()->enviar(teste::pedidoGet(concurso));
         esperarResposta(*ociosas.back(), concurso);
+        // Idle from when the server finished the answer, which on a loaded
+        // machine may come after the client has read it.
+        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().atendidas <= i && Relogio::now() < fim;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(servidor.http().contagem().atendidas, i + 1);
     }
     // Three in the middle of their heads.
     std::vector<std::unique_ptr<teste::Conexao>> aMeio;
@@ -237,10 +242,15 @@ TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
     limites.prazoCabecalho = 60s;
     teste::ServidorDeTeste servidor(*acervo_, limites);
     std::vector<std::unique_ptr<teste::Conexao>> lentas;
-    for (int i = 0; i < 12; ++i) {
+    for (unsigned i = 0; i < 12; ++i) {
         lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         lentas.back()->enviar(cabecaSemFim(busca));
-        std::this_thread::sleep_for(5ms);  // an order by age
+        // An order by age as the server saw it: its threads may take connections
+        // that arrive close together in either order on a loaded machine.
+        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas <= i && Relogio::now() < fim;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(servidor.http().contagem().abertas, i + 1);
+        std::this_thread::sleep_for(5ms);
     }
     teste::Conexao nova(servidor.porta());
     nova.enviar(teste::pedidoGet(concurso));
