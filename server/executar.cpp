@@ -1,16 +1,15 @@
 #include "server/executar.h"
 
-#include "server/banco.h"
-#include "server/carregar_acervo.h"
-#include "server/demo.h"
-#include "server/escuta.h"
-#include "server/esquema.h"
-#include "server/formato.h"
-#include "server/importar_csv.h"
+#include "server/acervo/banco.h"
+#include "server/acervo/carregar_acervo.h"
+#include "server/demo/demo.h"
+#include "server/http/escuta.h"
+#include "server/acervo/esquema.h"
+#include "server/acervo/importar_csv.h"
 #include "server/linha_comando.h"
-#include "server/recarga.h"
-#include "server/registro.h"
-#include "server/servidor_http.h"
+#include "server/acervo/recarga.h"
+#include "server/http/registro.h"
+#include "server/http/servidor_http.h"
 
 #include <systemd/sd-daemon.h>
 
@@ -111,8 +110,7 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     }
 
     const std::shared_ptr<const Acervo> inicial = servido->atual();
-    saida << "concurso " << inicial->concurso << ": " << milhares(std::int64_t(inicial->boloes.size()))
-          << " bolões de " << milhares(std::int64_t(inicial->lotericas.size())) << " lotéricas\n"
+    saida << resumo(*inicial) << "\n"
           << "escutando em http://" << escuta.endereco << (doSystemd ? " (socket do systemd)" : "") << std::endl;
 
     ServidorHttp http(*servido, &acesso, limites);

@@ -123,7 +123,7 @@ std::string textoDeAjuda()
            "gerar-demo  grava em F o conjunto de demonstração (sempre o mesmo),\n"
            "            substituindo o arquivo\n"
            "importar    acrescenta ao concurso atual de F os bolões do arquivo CSV\n"
-           "            (formato em server/README-csv.md); pode ser feito com o\n"
+           "            (formato em server/acervo/README-csv.md); pode ser feito com o\n"
            "            servidor no ar\n"
            "\n"
            "Recarregar: o servidor relê F sozinho, em cerca de um segundo, quando o arquivo\n"

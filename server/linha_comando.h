@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/erro.h"
+#include "server/base/erro.h"
 
 #include <optional>
 #include <span>

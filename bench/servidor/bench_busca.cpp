@@ -4,11 +4,11 @@
 // its time per pool (por_bolao) and how many times faster than SQLite it is
 // (x_sqlite); the medians over the repetitions close the output.
 
-#include "server/aleatorio.h"
-#include "server/busca.h"
-#include "server/demo.h"
-#include "server/filtro.h"
-#include "server/palpite.h"
+#include "server/base/aleatorio.h"
+#include "server/busca/busca.h"
+#include "server/demo/demo.h"
+#include "server/busca/filtro.h"
+#include "server/busca/palpite.h"
 
 #include "bench/comum/medidas.h"
 

@@ -9,11 +9,11 @@
 //
 // The store is generated once (the demo's model, at that size) and kept
 // beside the executable for the next runs.
-#include "server/banco.h"
-#include "server/busca.h"
-#include "server/carregar_acervo.h"
-#include "server/demo.h"
-#include "server/esquema.h"
+#include "server/acervo/banco.h"
+#include "server/busca/busca.h"
+#include "server/acervo/carregar_acervo.h"
+#include "server/demo/demo.h"
+#include "server/acervo/esquema.h"
 
 #include "bench/comum/medidas.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fuzz/exigir.h"
-#include "server/palpite.h"
+#include "server/busca/palpite.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // A first byte 0x01 or 0x02 puts the usual header, with or without
 // codigo_bolao, in front of the rest, so that the lines get the fuzzer's time.
 #include "fuzz/servidor/apoio.h"
-#include "server/importar_csv.h"
+#include "server/acervo/importar_csv.h"
 
 #include <algorithm>
 #include <set>

@@ -3,10 +3,10 @@
 // codes in each group and reads as the same pick; and the scan of the
 // slices lists exactly the pools that the rule accepts, with their misses.
 #include "fuzz/servidor/apoio.h"
-#include "server/aleatorio.h"
-#include "server/busca.h"
-#include "server/fatias.h"
-#include "server/filtro.h"
+#include "server/base/aleatorio.h"
+#include "server/busca/busca.h"
+#include "server/busca/fatias.h"
+#include "server/busca/filtro.h"
 
 #include <algorithm>
 #include <vector>

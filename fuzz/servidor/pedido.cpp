@@ -3,13 +3,14 @@
 // read back the same. The whole answer then keeps to the shapes that the
 // client reads: CR LF lines, result lines naming a shop.
 #include "fuzz/servidor/apoio.h"
-#include "server/atender.h"
-#include "server/banco.h"
-#include "server/carregar_acervo.h"
-#include "server/demo.h"
-#include "server/pedido.h"
-#include "server/respostas.h"
-#include "server/url.h"
+#include "server/http/atender.h"
+#include "server/acervo/banco.h"
+#include "server/acervo/carregar_acervo.h"
+#include "server/demo/demo.h"
+#include "server/http/pedido.h"
+#include "server/http/respostas.h"
+#include "server/http/url.h"
+#include "server/base/utf8.h"
 
 #include <optional>
 

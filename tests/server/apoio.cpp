@@ -1,10 +1,10 @@
 #include "tests/server/apoio.h"
 
-#include "server/carregar_acervo.h"
-#include "server/demo.h"
-#include "server/escuta.h"
-#include "server/esquema.h"
-#include "server/mascara.h"
+#include "server/acervo/carregar_acervo.h"
+#include "server/demo/demo.h"
+#include "server/http/escuta.h"
+#include "server/acervo/esquema.h"
+#include "server/busca/mascara.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

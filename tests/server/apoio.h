@@ -1,9 +1,9 @@
 #pragma once
 
-#include "server/acervo.h"
-#include "server/acervo_servido.h"
-#include "server/banco.h"
-#include "server/servidor_http.h"
+#include "server/busca/acervo.h"
+#include "server/busca/acervo_servido.h"
+#include "server/acervo/banco.h"
+#include "server/http/servidor_http.h"
 
 #include <initializer_list>
 #include <map>

@@ -1,8 +1,8 @@
 #include "tests/server/apoio_banco.h"
 
-#include "server/fatias.h"
-#include "server/importar_csv.h"
-#include "server/mascara.h"
+#include "server/busca/fatias.h"
+#include "server/acervo/importar_csv.h"
+#include "server/busca/mascara.h"
 
 #include <fstream>
 #include <iterator>

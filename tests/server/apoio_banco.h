@@ -3,9 +3,9 @@
 // Stores in files for the tests of loading and importing: made, damaged,
 // taken back to the first schema, compared.
 
-#include "server/acervo.h"
-#include "server/banco.h"
-#include "server/demo.h"
+#include "server/busca/acervo.h"
+#include "server/acervo/banco.h"
+#include "server/demo/demo.h"
 
 #include <cstdint>
 #include <filesystem>

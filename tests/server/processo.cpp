@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -234,6 +235,36 @@ int portaDe(int socket)
     socklen_t tamanho = sizeof a;
     ::getsockname(socket, reinterpret_cast<sockaddr*>(&a), &tamanho);
     return ntohs(a.sin_port);
+}
+
+bool esperarLida(int socketDoCliente, std::chrono::milliseconds prazo)
+{
+    sockaddr_in local{}, remoto{};
+    socklen_t n = sizeof local;
+    if (::getsockname(socketDoCliente, reinterpret_cast<sockaddr*>(&local), &n) != 0)
+        return false;
+    n = sizeof remoto;
+    if (::getpeername(socketDoCliente, reinterpret_cast<sockaddr*>(&remoto), &n) != 0)
+        return false;
+    const unsigned portaCliente = ntohs(local.sin_port), portaServidor = ntohs(remoto.sin_port);
+    const auto fim = Relogio::now() + prazo;
+    do {
+        std::ifstream tabela("/proc/net/tcp");
+        std::string linha;
+        std::getline(tabela, linha);  // the heading
+        while (std::getline(tabela, linha)) {
+            unsigned endLocal = 0, pLocal = 0, endRemoto = 0, pRemoto = 0, estado = 0;
+            unsigned long filaSaida = 0, filaEntrada = 0, inode = 0;
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+            if (std::sscanf(linha.c_str(), "%*d: %X:%X %X:%X %X %lX:%lX %*X:%*X %*X %*u %*u %lu", &endLocal,
+                            &pLocal, &endRemoto, &pRemoto, &estado, &filaSaida, &filaEntrada, &inode)
+                    == 8
+                && pLocal == portaServidor && pRemoto == portaCliente && inode != 0 && filaEntrada == 0)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Relogio::now() < fim);
+    return false;
 }
 
 }  // namespace teste

@@ -65,4 +65,10 @@ private:
 // The listening socket's port.
 int portaDe(int socket);
 
+// Waits until the server has accepted the TCP connection of this client
+// socket (on 127.0.0.1) and read all that was sent on it, as the kernel's
+// table of sockets shows: the server's end gets an inode when accepted, and
+// its receive queue empties when read. False at the end of the wait.
+bool esperarLida(int socketDoCliente, std::chrono::milliseconds prazo);
+
 }  // namespace teste

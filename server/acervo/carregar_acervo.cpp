@@ -1,0 +1,398 @@
+#include "server/acervo/carregar_acervo.h"
+
+#include "server/busca/busca.h"
+#include "server/base/dobrar.h"
+#include "server/acervo/esquema.h"
+#include "server/busca/ranking.h"
+
+#include <algorithm>
+#include <bit>
+#include <exception>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <thread>
+
+namespace servidor {
+
+namespace {
+
+// With fewer pools than this for each, one more reading connection costs more than it saves.
+constexpr std::int64_t boloesPorLeitor = 250'000;
+constexpr unsigned maximoLeitores = 8;
+// Readers map the file instead of copying each page through SQLite's cache.
+constexpr const char* mapearArquivo = "PRAGMA mmap_size = 1099511627776";
+
+// What every reader needs, read first on the caller's connection.
+struct Contexto final {
+    int concurso = 0;
+    const std::unordered_map<std::string, std::uint32_t>* lotericas = nullptr;
+    std::map<std::int64_t, Mascara> resultados;  // by past contest
+};
+
+// The pools of one range of ids, in the order of their ids.
+struct Parte final {
+    std::vector<Bolao> boloes;
+    std::vector<Mascara> mascaras;
+    std::vector<Apuracao> apuracoes;  // pools of past contests
+};
+
+// A line break would split an answer line; the details request reads the
+// code back from after the last ";" of a line, trimmed.
+void validarLoterica(const Banco& banco, const Loterica& l)
+{
+    for (const std::string* campo : {&l.codigo, &l.nome, &l.endereco, &l.cidade, &l.uf, &l.telefone})
+        if (campo->find_first_of("\r\n") != std::string::npos)
+            throw ErroBanco(banco.caminho() + ": lotérica " + l.codigo + " com quebra de linha num campo");
+    if (l.codigo.empty() || l.codigo.find(';') != std::string::npos || l.codigo.front() == ' '
+        || l.codigo.back() == ' ')
+        throw ErroBanco(banco.caminho() + ": código de lotérica inválido: \"" + l.codigo + "\"");
+}
+
+void lerJogos(Banco& banco, Acervo& a)
+{
+    Instrucao st = banco.preparar(
+        "SELECT ordem, time1, time2, pct1, pctx, pct2 FROM jogo WHERE concurso = ?1 ORDER BY ordem");
+    st.ligar(1, a.concurso);
+    int lidos = 0;
+    while (st.passo()) {
+        if (st.inteiro(0) != lidos + 1)
+            throw ErroBanco(banco.caminho() + ": o concurso atual não tem os jogos 1 a 14 em sequência");
+        Jogo& j = a.jogos[std::size_t(lidos++)];
+        j = {st.texto(1), st.texto(2), int(st.inteiro(3)), int(st.inteiro(4)), int(st.inteiro(5))};
+        if ((j.time1 + j.time2).find_first_of("\r\n") != std::string::npos)
+            throw ErroBanco(banco.caminho() + ": nome de time com quebra de linha");
+    }
+    if (lidos != jogosPorConcurso)
+        throw ErroBanco(banco.caminho() + ": o concurso atual tem " + std::to_string(lidos) + " jogos em vez de 14");
+}
+
+void lerLotericas(Banco& banco, Acervo& a)
+{
+    Instrucao st = banco.preparar(
+        "SELECT codigo, nome, endereco, cidade, uf, telefone FROM loterica ORDER BY codigo");
+    while (st.passo()) {
+        Loterica l{st.texto(0), st.texto(1), st.texto(2), st.texto(3), st.texto(4), st.texto(5)};
+        validarLoterica(banco, l);
+        a.lotericas.push_back(std::move(l));
+    }
+}
+
+std::map<std::int64_t, Mascara> lerResultados(Banco& banco)
+{
+    std::map<std::int64_t, Mascara> resultados;
+    Instrucao st = banco.preparar(
+        "SELECT j.concurso, j.ordem, j.resultado FROM jogo j JOIN concurso c ON c.numero = j.concurso "
+        "WHERE c.atual = 0");
+    while (st.passo()) {
+        Mascara& r = resultados[st.inteiro(0)];
+        const auto colunas = st.nulo(2) ? std::nullopt : lerColunas(st.texto(2));
+        if (colunas)
+            r |= noJogo(*colunas, int(st.inteiro(1)) - 1);
+    }
+    return resultados;
+}
+
+void indexar(Acervo& a)
+{
+    // Shops in the order a player reads them: by name, then city, then code.
+    std::vector<std::string> chaves;
+    for (const Loterica& l : a.lotericas)
+        chaves.push_back(dobrar(l.nome) + '\0' + dobrar(l.cidade) + '\0' + l.codigo);
+    std::vector<std::size_t> ordem(a.lotericas.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::sort(ordem.begin(), ordem.end(), [&](std::size_t x, std::size_t y) { return chaves[x] < chaves[y]; });
+    std::vector<Loterica> ordenadas;
+    for (const std::size_t i : ordem)
+        ordenadas.push_back(std::move(a.lotericas[i]));
+    a.lotericas = std::move(ordenadas);
+
+    a.lotericaPorCodigo.clear();
+    a.nomesDobrados.clear();
+    a.cidadesDobradas.clear();
+    for (std::uint32_t i = 0; i < a.lotericas.size(); ++i) {
+        a.lotericaPorCodigo.emplace(a.lotericas[i].codigo, i);
+        a.nomesDobrados.push_back(dobrar(a.lotericas[i].nome));
+        a.cidadesDobradas.push_back(dobrar(a.lotericas[i].cidade));
+    }
+}
+
+// The stored mask must be one that the 14 texts could give: columns in
+// every row, nothing outside them, and the triple signs that go with them.
+bool mascaraArmazenadaValida(Mascara m)
+{
+    const Mascara linhas = m & bitsDasLinhas;
+    if (!mascaraValida(linhas))
+        return false;
+    Mascara sinais = 0;
+    for (Mascara t = linhas & (linhas >> 1) & (linhas >> 2) & baseDasLinhas(); t != 0; t &= t - 1)
+        sinais |= Mascara{1} << (inicioDosTriplos + std::countr_zero(t) / 3);
+    return m == (linhas | sinais);
+}
+
+// A version 1 store has no mask column: SQLite computes it from the texts.
+std::string consultaDosBoloes(int versao)
+{
+    const std::string mascara = versao == versaoSemMascara ? "(" + expressaoMascara() + ")" : "mascara";
+    return "SELECT id, concurso, loterica, preco_cota, cotas, cotas_disponiveis, " + mascara
+        + " FROM bolao WHERE id BETWEEN ?1 AND ?2";
+}
+
+void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_t ate, const Contexto& c,
+              Parte& p)
+{
+    Instrucao st = banco.preparar(sql.c_str());
+    st.ligar(1, de).ligar(2, ate);
+    // A shop's pools usually come in runs: the last shop is tried first.
+    std::string ultima;
+    std::uint32_t indiceUltima = 0;
+    while (st.passo()) {
+        const std::int64_t id = st.inteiro(0);
+        const Mascara m = Mascara(st.inteiro(6));
+        if (st.nulo(6) || !mascaraArmazenadaValida(m))
+            throw ErroBanco(banco.caminho() + ": bolão " + std::to_string(id) + " com jogo inválido");
+        const std::string_view codigo = st.vista(2);
+        if (codigo != ultima || ultima.empty()) {
+            const auto it = c.lotericas->find(std::string(codigo));
+            if (it == c.lotericas->end())
+                throw ErroBanco(banco.caminho() + ": bolão " + std::to_string(id) + " de lotérica desconhecida "
+                                + std::string(codigo));
+            ultima = codigo;
+            indiceUltima = it->second;
+        }
+        const std::int64_t preco = st.inteiro(3), cotas = st.inteiro(4), disponiveis = st.inteiro(5);
+        const std::int64_t concurso = st.inteiro(1);
+        if (concurso == c.concurso) {
+            p.boloes.push_back({id, indiceUltima, preco, int(cotas), int(disponiveis)});
+            p.mascaras.push_back(m);
+        } else {
+            const auto r = c.resultados.find(concurso);
+            p.apuracoes.push_back({indiceUltima, m & bitsDasLinhas, r == c.resultados.end() ? 0 : r->second,
+                                   preco * (cotas - disponiveis)});
+        }
+    }
+}
+
+// Two queries: SQLite finds min() or max() alone in the index, both at once by a scan.
+std::pair<std::int64_t, std::int64_t> faixaDeIds(Banco& banco)
+{
+    Instrucao menor = banco.preparar("SELECT min(id) FROM bolao");
+    Instrucao maior = banco.preparar("SELECT max(id) FROM bolao");
+    if (!menor.passo() || menor.nulo(0) || !maior.passo())
+        return {1, 0};
+    return {menor.inteiro(0), maior.inteiro(0)};
+}
+
+unsigned leitoresPara(std::int64_t boloes)
+{
+    const unsigned maquina = std::max(1u, std::min(maximoLeitores, std::thread::hardware_concurrency()));
+    return unsigned(std::clamp<std::int64_t>(boloes / boloesPorLeitor, 1, maquina));
+}
+
+// The integrity check on a connection of its own, while the pools are read
+// and indexed: on a large store it takes about as long as all the rest.
+class VerificacaoAoLado final {
+public:
+    explicit VerificacaoAoLado(std::unique_ptr<Banco> conexao)
+        : conexao_(std::move(conexao)), linha_([this] {
+              try {
+                  verificarIntegridade(*conexao_);
+              } catch (...) {
+                  erro_ = std::current_exception();
+              }
+          })
+    {
+    }
+    ~VerificacaoAoLado()
+    {
+        if (linha_.joinable())
+            linha_.join();
+    }
+    VerificacaoAoLado(const VerificacaoAoLado&) = delete;
+    VerificacaoAoLado& operator=(const VerificacaoAoLado&) = delete;
+
+    // True when the check could not run beside (a writer waiting to commit);
+    // throws what it found otherwise.
+    bool esperar()
+    {
+        if (linha_.joinable())
+            linha_.join();
+        if (!erro_)
+            return false;
+        if (ocupado(erro_))
+            return true;
+        std::rethrow_exception(erro_);
+    }
+
+    static bool ocupado(const std::exception_ptr& e)
+    {
+        try {
+            std::rethrow_exception(e);
+        } catch (const ErroBanco& x) {
+            return x.ocupado();
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    std::unique_ptr<Banco> conexao_;
+    std::exception_ptr erro_;
+    std::thread linha_;
+};
+
+// Connections of their own for the readers and the check, or none when one
+// of them could not share the caller's view of the file: replaced since, or
+// a writer waiting to commit, which waits in turn for the caller's read
+// transaction, so that waiting for it here would never end.
+std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned quantas)
+{
+    std::vector<std::unique_ptr<Banco>> conexoes;
+    try {
+        for (unsigned i = 0; i < quantas; ++i) {
+            conexoes.push_back(
+                std::make_unique<Banco>(banco.caminho(), Banco::Modo::leitura, std::chrono::milliseconds(0)));
+            conexoes.back()->executar(mapearArquivo);
+        }
+    } catch (const ErroBanco&) {
+        return {};
+    }
+    if (!std::all_of(conexoes.begin(), conexoes.end(), [&](const auto& x) { return x->mesmoArquivoQue(banco); }))
+        return {};
+    return conexoes;
+}
+
+// Each reader over its share of the ids. False when a reader could not get
+// its lock: the caller then reads on its own connection.
+bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::string& sql, std::int64_t menor,
+                   std::int64_t maior, const Contexto& c, std::vector<Parte>& partes)
+{
+    const auto n = std::uint64_t(conexoes.size());
+    partes.assign(n, {});
+    std::vector<std::exception_ptr> erros(n);
+    std::vector<std::thread> linhas;
+    const auto largura = std::uint64_t(maior) - std::uint64_t(menor) + 1;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::int64_t de = menor + std::int64_t(largura / n * i + std::min(i, largura % n));
+        const std::int64_t ate = de + std::int64_t(largura / n + (i < largura % n)) - 1;
+        linhas.emplace_back([&, i, de, ate] {
+            try {
+                lerParte(*conexoes[i], sql, de, ate, c, partes[i]);
+            } catch (...) {
+                erros[i] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& t : linhas)
+        t.join();
+    if (std::any_of(erros.begin(), erros.end(), [](const auto& e) { return e && VerificacaoAoLado::ocupado(e); })) {
+        partes.clear();
+        return false;
+    }
+    for (const std::exception_ptr& e : erros)
+        if (e)
+            std::rethrow_exception(e);
+    return true;
+}
+
+void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apuracoes)
+{
+    std::size_t boloes = 0, passados = 0;
+    for (const Parte& p : partes) {
+        boloes += p.boloes.size();
+        passados += p.apuracoes.size();
+    }
+    a.boloes.reserve(boloes);
+    a.mascaras.reserve(boloes);
+    apuracoes.reserve(passados);
+    for (Parte& p : partes) {
+        a.boloes.insert(a.boloes.end(), p.boloes.begin(), p.boloes.end());
+        a.mascaras.insert(a.mascaras.end(), p.mascaras.begin(), p.mascaras.end());
+        apuracoes.insert(apuracoes.end(), p.apuracoes.begin(), p.apuracoes.end());
+        p = {};
+    }
+}
+
+Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
+{
+    // The caller's own transaction, if it has one, already fixes what is read.
+    const bool livre = !banco.emTransacao();
+    std::optional<Transacao> leitura;
+    if (livre)
+        leitura.emplace(banco, Transacao::Tipo::leitura);
+    const int versao = verificarEsquema(banco);
+
+    Acervo a;
+    a.concurso = concursoAtual(banco);
+    lerJogos(banco, a);
+    lerLotericas(banco, a);
+    indexar(a);
+    const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco)};
+    const auto [menor, maior] = faixaDeIds(banco);
+    const std::string sql = consultaDosBoloes(versao);
+
+    const unsigned n = leitores > 0 ? leitores : leitoresPara(maior - menor + 1);
+    std::vector<std::unique_ptr<Banco>> conexoes;
+    if (n > 1 && livre && banco.emArquivo())
+        conexoes = abrirConexoes(banco, n + 1);
+    std::optional<VerificacaoAoLado> verificacao;
+    if (!conexoes.empty()) {
+        verificacao.emplace(std::move(conexoes.back()));
+        conexoes.pop_back();
+    }
+    std::vector<Parte> partes;
+    bool lido = false;
+    try {
+        lido = verificacao && lerEmParalelo(conexoes, sql, menor, maior, c, partes);
+    } catch (const ErroBanco&) {
+        // A damaged store breaks the reads too: the check's report comes
+        // first (esperar() throws it), unless the check could not run either.
+        verificado = true;
+        if (verificacao->esperar())
+            verificado = false;
+        throw;
+    }
+    if (!lido) {
+        verificado = true;
+        const bool verificou = verificacao && !verificacao->esperar();
+        verificacao.reset();
+        if (!verificou)
+            verificarIntegridade(banco);
+        partes.assign(1, {});
+        lerParte(banco, sql, menor, maior, c, partes[0]);
+    }
+    std::vector<Apuracao> apuracoes;
+    juntar(partes, a, apuracoes);
+    indexarBoloes(a);
+    a.rankingSecos = classificar(apuracoes, Criterio::secos);
+    a.rankingPontos = classificar(apuracoes, Criterio::pontos);
+    if (verificacao) {
+        verificado = true;
+        if (verificacao->esperar())
+            verificarIntegridade(banco);
+    }
+    return a;
+}
+
+}  // namespace
+
+Acervo carregarAcervo(Banco& banco)
+{
+    return carregarAcervo(banco, 0);
+}
+
+Acervo carregarAcervo(Banco& banco, unsigned leitores)
+{
+    bool verificado = false;
+    try {
+        return carregar(banco, leitores, verificado);
+    } catch (const ErroBanco&) {
+        // Whatever broke first, a damaged store is reported as such.
+        if (!verificado)
+            verificarIntegridade(banco);
+        throw;
+    }
+}
+
+}  // namespace servidor

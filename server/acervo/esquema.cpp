@@ -1,0 +1,160 @@
+#include "server/acervo/esquema.h"
+
+#include "server/busca/mascara.h"
+
+#include <string>
+
+namespace servidor {
+
+namespace {
+
+constexpr const char* tabelas = R"sql(
+CREATE TABLE concurso (
+    numero INTEGER PRIMARY KEY,
+    -- 1 for the contest on sale now, 0 for those already played
+    atual INTEGER NOT NULL DEFAULT 0 CHECK (atual IN (0, 1))
+);
+CREATE UNIQUE INDEX concurso_so_um_atual ON concurso (atual) WHERE atual = 1;
+
+CREATE TABLE jogo (
+    concurso INTEGER NOT NULL REFERENCES concurso (numero),
+    ordem INTEGER NOT NULL CHECK (ordem BETWEEN 1 AND 14),
+    time1 TEXT NOT NULL,
+    time2 TEXT NOT NULL,
+    -- the public's share per column, in tenths of a percent
+    pct1 INTEGER NOT NULL CHECK (pct1 BETWEEN 0 AND 1000),
+    pctx INTEGER NOT NULL CHECK (pctx BETWEEN 0 AND 1000),
+    pct2 INTEGER NOT NULL CHECK (pct2 BETWEEN 0 AND 1000),
+    -- NULL until the match is played, or when it is annulled
+    resultado TEXT CHECK (resultado = '1' OR resultado = 'X' OR resultado = '2'),
+    PRIMARY KEY (concurso, ordem)
+);
+
+CREATE TABLE loterica (
+    codigo TEXT PRIMARY KEY,
+    nome TEXT NOT NULL,
+    endereco TEXT NOT NULL,
+    cidade TEXT NOT NULL,
+    uf TEXT NOT NULL,
+    telefone TEXT NOT NULL
+);
+)sql";
+
+constexpr const char* textosDasColunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
+
+std::string tabelaBolao(const std::string& nome)
+{
+    std::string sql = "CREATE TABLE " + nome + R"sql( (
+    id INTEGER PRIMARY KEY,
+    concurso INTEGER NOT NULL REFERENCES concurso (numero),
+    loterica TEXT NOT NULL REFERENCES loterica (codigo),
+    preco_cota INTEGER NOT NULL CHECK (preco_cota > 0), -- centavos
+    cotas INTEGER NOT NULL CHECK (cotas > 0),
+    cotas_disponiveis INTEGER NOT NULL CHECK (cotas_disponiveis BETWEEN 0 AND cotas),
+    -- the shop's own code for the pool, when it gave one: with the shop's
+    -- code it names the pool, so that importing the pool again replaces it
+    codigo_bolao TEXT)sql";
+    // j1 to j14: the columns that the pool plays in each match, as text for
+    // whoever reads the table. The mask below is NULL, and so refused, for
+    // any other text or none: a NOT NULL here would only make the integrity
+    // check read fourteen more columns of every pool.
+    for (int j = 1; j <= jogosPorConcurso; ++j)
+        sql += ",\n    j" + std::to_string(j) + " TEXT";
+    // What the server reads: the same columns as one integer, ready for the
+    // search, so that loading a pool costs no parsing.
+    sql += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + expressaoMascara() + ") STORED\n)";
+    return sql;
+}
+
+constexpr const char* indiceBolao =
+    "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
+
+std::string colunasComuns()
+{
+    std::string t = "id, concurso, loterica, preco_cota, cotas, cotas_disponiveis";
+    for (int j = 1; j <= jogosPorConcurso; ++j)
+        t += ", j" + std::to_string(j);
+    return t;
+}
+
+}  // namespace
+
+std::string expressaoMascara()
+{
+    std::string t;
+    for (int j = 0; j < jogosPorConcurso; ++j) {
+        t += std::string(j ? " + " : "") + "CASE j" + std::to_string(j + 1);
+        for (const char* texto : textosDasColunas) {
+            const Mascara m = comTriplos(noJogo(*lerColunas(texto), j));
+            t += std::string(" WHEN '") + texto + "' THEN " + std::to_string(m);
+        }
+        t += " END";
+    }
+    return t;
+}
+
+void criarEsquema(Banco& banco)
+{
+    Transacao t(banco, Transacao::Tipo::escrita);
+    banco.executar(tabelas);
+    banco.executar(tabelaBolao("bolao").c_str());
+    banco.executar(indiceBolao);
+    banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+    t.confirmar();
+}
+
+int verificarEsquema(Banco& banco)
+{
+    Instrucao st = banco.preparar("PRAGMA user_version");
+    const int versao = st.passo() ? int(st.inteiro(0)) : 0;
+    if (versao > versaoEsquema)
+        throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
+                        + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
+    if (versao != versaoEsquema && versao != versaoSemMascara)
+        throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
+                        + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
+    return versao;
+}
+
+bool atualizarEsquema(Banco& banco)
+{
+    if (verificarEsquema(banco) == versaoEsquema)
+        return false;
+    // The table is built anew (SQLite cannot add a stored column to one),
+    // its keys checked once at the end instead of row by row.
+    banco.executar("PRAGMA foreign_keys = OFF");
+    bool atualizado = false;
+    try {
+        Transacao t(banco, Transacao::Tipo::escrita);
+        // Under the lock: another import may have done it meanwhile.
+        if (verificarEsquema(banco) == versaoSemMascara) {
+            banco.executar(tabelaBolao("bolao_novo").c_str());
+            banco.executar(("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns()
+                            + " FROM bolao")
+                               .c_str());
+            banco.executar("DROP TABLE bolao");
+            banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
+            banco.executar(indiceBolao);
+            banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+            if (banco.preparar("PRAGMA foreign_key_check").passo())
+                throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
+            t.confirmar();
+            atualizado = true;
+        }
+    } catch (...) {
+        banco.executar("PRAGMA foreign_keys = ON");
+        throw;
+    }
+    banco.executar("PRAGMA foreign_keys = ON");
+    return atualizado;
+}
+
+int concursoAtual(Banco& banco)
+{
+    Instrucao st = banco.preparar("SELECT numero FROM concurso WHERE atual = 1");
+    if (!st.passo())
+        throw ErroBanco(banco.caminho() + " não tem concurso atual");
+    return int(st.inteiro(0));
+}
+
+}  // namespace servidor

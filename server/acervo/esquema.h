@@ -1,0 +1,32 @@
+#pragma once
+
+#include "server/acervo/banco.h"
+
+#include <string>
+
+namespace servidor {
+
+// PRAGMA user_version. 2 stores each pool's mask beside its 14 texts and
+// the shop's own code for the pool; 1, the first, had only the texts.
+inline constexpr int versaoEsquema = 2;
+inline constexpr int versaoSemMascara = 1;
+
+// Creates the tables in an empty database.
+void criarEsquema(Banco& banco);
+
+// The schema version, 1 or 2; throws ErroBanco when the database was not
+// made by this program or was made by a newer one.
+int verificarEsquema(Banco& banco);
+
+// Brings a version 1 store to version 2 in one transaction, keeping every
+// row and its id; false when there was nothing to do.
+bool atualizarEsquema(Banco& banco);
+
+// The SQL expression that turns j1 to j14 into the mask in comTriplos()
+// form; NULL when a text is not one of the seven column sets.
+std::string expressaoMascara();
+
+// The number of the contest marked current; throws ErroBanco when none is.
+int concursoAtual(Banco& banco);
+
+}  // namespace servidor

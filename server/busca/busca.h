@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/busca/acervo.h"
+#include "server/busca/fatias.h"
+#include "server/busca/filtro.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace servidor {
+
+struct Achado final {
+    std::uint32_t bolao = 0;  // index into Acervo::boloes (from filtrar(): the pool's place in the slices)
+    int erros = 0;
+};
+
+// An answer longer than this is cut silently: every line must stay a result.
+inline constexpr std::size_t maximoLinhas = 1000;
+
+// Puts the pools in the order that a search lists them, cheapest share
+// first and then the older pool, and builds what the searches read.
+void indexarBoloes(Acervo& acervo);
+
+// Every pool that fits, in the order of the slices.
+std::vector<Achado> filtrar(const Fatias& fatias, const Filtro& filtro);
+
+// Fewest misses first, keeping the order within the same number of misses;
+// only the first `limite` are kept.
+void ordenar(std::vector<Achado>& achados, std::size_t limite);
+
+// Fewest misses first, then the cheapest share, then the older pool.
+std::vector<Achado> buscarBoloes(const Acervo& acervo, const Filtro& filtro,
+                                 std::size_t limite = maximoLinhas);
+
+// The pools of the shops whose code is the text, or whose name or city holds
+// it regardless of case and accents; by shop, then by price.
+std::vector<Achado> buscarPorLoterica(const Acervo& acervo, std::string_view texto,
+                                      std::size_t limite = maximoLinhas);
+
+}  // namespace servidor

@@ -1,0 +1,49 @@
+#include "server/busca/ranking.h"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+
+namespace servidor {
+
+int pontuar(Mascara colunas, Mascara resultado, Criterio criterio)
+{
+    if (criterio == Criterio::pontos)
+        return std::popcount(colunas & resultado);
+    int secos = 0;
+    for (int j = 0; j < jogosPorConcurso; ++j) {
+        const Colunas c = colunasDoJogo(colunas, j);
+        secos += std::popcount(c) == 1 && (c & colunasDoJogo(resultado, j));
+    }
+    return secos;
+}
+
+std::vector<Classificacao> classificar(std::span<const Apuracao> apuracoes, Criterio criterio,
+                                       std::size_t limite)
+{
+    std::map<std::uint32_t, Classificacao> porLoterica;
+    for (const Apuracao& a : apuracoes) {
+        Classificacao& c = porLoterica[a.loterica];
+        c.loterica = a.loterica;
+        c.pontos += pontuar(a.colunas, a.resultado, criterio);
+        c.boloes += 1;
+        c.investido += a.investido;
+    }
+    std::vector<Classificacao> lista;
+    lista.reserve(porLoterica.size());
+    for (const auto& [indice, c] : porLoterica)
+        lista.push_back(c);
+    const auto melhor = [](const Classificacao& a, const Classificacao& b) {
+        if (a.pontos != b.pontos)
+            return a.pontos > b.pontos;
+        if (a.investido != b.investido)
+            return a.investido > b.investido;
+        return a.loterica < b.loterica;
+    };
+    const std::size_t n = std::min(limite, lista.size());
+    std::partial_sort(lista.begin(), lista.begin() + std::ptrdiff_t(n), lista.end(), melhor);
+    lista.resize(n);
+    return lista;
+}
+
+}  // namespace servidor

@@ -1,0 +1,49 @@
+#include "server/http/atender.h"
+
+#include "server/busca/busca.h"
+#include "server/busca/filtro.h"
+#include "server/base/formato.h"
+#include "server/http/pedido.h"
+#include "server/http/respostas.h"
+
+namespace servidor {
+
+namespace {
+
+struct Atendente final {
+    const Acervo& acervo;
+
+    std::string operator()(const PedidoConcurso&) const { return respostaConcurso(acervo); }
+
+    std::string operator()(const PedidoBoloes& p) const
+    {
+        const Filtro f = montarFiltro(p.palpite, p.toleranciaTriplos, p.toleranciaAmarelos);
+        return respostaResultados(acervo, buscarBoloes(acervo, f));
+    }
+
+    std::string operator()(const PedidoLoterica& p) const
+    {
+        return respostaResultados(acervo, buscarPorLoterica(acervo, p.texto));
+    }
+
+    std::string operator()(const PedidoDetalhes& p) const { return respostaDetalhes(acervo, p.codigo); }
+
+    std::string operator()(const PedidoRanking& p) const { return respostaRanking(acervo, p.criterio); }
+};
+
+}  // namespace
+
+std::string corpoDeErro(std::string_view motivo)
+{
+    return "pedido inválido: " + std::string(motivo) + std::string(crlf);
+}
+
+Resposta atender(const Acervo& acervo, std::string_view alvo)
+{
+    const OuErro<Pedido> pedido = lerPedido(alvo);
+    if (const Erro* e = std::get_if<Erro>(&pedido))
+        return {400, corpoDeErro(e->motivo)};
+    return {200, std::visit(Atendente{acervo}, std::get<Pedido>(pedido))};
+}
+
+}  // namespace servidor

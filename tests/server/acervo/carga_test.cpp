@@ -1,0 +1,301 @@
+// Loading a store: over several connections the same as over one, stores of
+// the first schema loaded as they are and brought up to date by an import,
+// and a load that never mixes two states of the file.
+
+#include "server/acervo/banco.h"
+#include "server/acervo/carregar_acervo.h"
+#include "server/acervo/esquema.h"
+#include "server/executar.h"
+#include "server/acervo/importar_csv.h"
+#include "tests/server/apoio.h"
+#include "tests/server/apoio_banco.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+using namespace servidor;
+using teste::PastaDeTeste;
+
+namespace {
+
+Acervo carregar(const std::string& caminho, unsigned leitores = 0)
+{
+    Banco b(caminho, Banco::Modo::leitura);
+    return carregarAcervo(b, leitores);
+}
+
+// The first line where two loads differ, or nothing.
+std::string diferenca(const Acervo& a, const Acervo& b)
+{
+    const auto x = teste::resumo(a), y = teste::resumo(b);
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+        if (x[i] != y[i])
+            return "line " + std::to_string(i) + ":\n  " + x[i].substr(0, 300) + "\n  " + y[i].substr(0, 300);
+    return x.size() == y.size() ? std::string() : "one has " + std::to_string(x.size()) + " lines, the other "
+            + std::to_string(y.size());
+}
+
+// Ids with gaps, pools of past contests before and after the current
+// ones, shops in no particular order: every way a share of ids can go wrong.
+class CargaDoAcervo : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta_ = std::make_unique<PastaDeTeste>("carga");
+        const std::string banco = *pasta_ / "demo.db";
+        teste::gerarBanco(banco);
+        std::istringstream csv(teste::csvDeBoloes(banco, 700));
+        Banco b(banco, Banco::Modo::escrita);
+        importarCsv(b, csv, "boloes.csv");
+        b.executar("DELETE FROM bolao WHERE id % 7 = 3 OR id BETWEEN 1200 AND 1450");
+        b.executar("INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
+                   "j6, j7, j8, j9, j10, j11, j12, j13, j14) SELECT concurso, loterica, preco_cota, cotas, "
+                   "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao "
+                   "WHERE concurso <> (SELECT numero FROM concurso WHERE atual = 1) LIMIT 150");
+    }
+    static void TearDownTestSuite() { pasta_.reset(); }
+    static std::string banco() { return *pasta_ / "demo.db"; }
+    static inline std::unique_ptr<PastaDeTeste> pasta_;
+};
+
+TEST_F(CargaDoAcervo, EmParaleloIgualAUmaConexao)
+{
+    const Acervo uma = carregar(banco(), 1);
+    ASSERT_GT(uma.boloes.size(), 2500u);
+    ASSERT_FALSE(uma.rankingSecos.empty());
+    for (const unsigned leitores : {2u, 3u, 5u, 8u, 0u}) {
+        SCOPED_TRACE(leitores);
+        const Acervo varias = carregar(banco(), leitores);
+        EXPECT_EQ(diferenca(uma, varias), "");
+    }
+    // The same data in memory, where there is no second connection.
+    Banco arquivo(banco(), Banco::Modo::leitura);
+    Banco memoria(":memory:", Banco::Modo::criar);
+    sqlite3_backup* copia = sqlite3_backup_init(memoria.nativo(), "main", arquivo.nativo(), "main");
+    ASSERT_NE(copia, nullptr);
+    sqlite3_backup_step(copia, -1);
+    ASSERT_EQ(sqlite3_backup_finish(copia), SQLITE_OK);
+    EXPECT_EQ(diferenca(uma, carregarAcervo(memoria, 4)), "");
+}
+
+// The mask that the store keeps is the one the texts give.
+TEST_F(CargaDoAcervo, MascaraGuardadaEADosTextos)
+{
+    Banco b(banco(), Banco::Modo::leitura);
+    Instrucao st = b.preparar("SELECT mascara, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao");
+    int linhas = 0;
+    while (st.passo()) {
+        std::vector<std::string> textos;
+        for (int j = 1; j <= jogosPorConcurso; ++j)
+            textos.push_back(st.texto(j));
+        const auto m = mascaraDeTextos(textos);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(Mascara(st.inteiro(0)), comTriplos(*m)) << textos[0] << textos[1];
+        ++linhas;
+    }
+    EXPECT_GT(linhas, 3000);
+
+    // A text that is not a set of columns is refused by the store itself.
+    Banco escrita(banco(), Banco::Modo::escrita);
+    for (const char* texto : {"3", "x", "XX", "", "21"}) {
+        Instrucao ins = escrita.preparar("UPDATE bolao SET j7 = ?1 WHERE id = (SELECT min(id) FROM bolao)");
+        ins.ligar(1, std::string_view(texto));
+        EXPECT_THROW(ins.executar(), ErroBanco) << texto;
+    }
+    EXPECT_THROW(escrita.executar("UPDATE bolao SET j7 = NULL WHERE id = (SELECT min(id) FROM bolao)"), ErroBanco);
+}
+
+// A stored mask that the texts could not give is refused, not served.
+TEST_F(CargaDoAcervo, MascaraImpossivelERecusada)
+{
+    const PastaDeTeste pasta("mascara-impossivel");
+    const Mascara casos[] = {
+        0,                                    // no column in any row
+        comTriplos(teste::colunas({})) | (Mascara{1} << 42),  // a triple sign without the triple
+        teste::colunas({{0, "1X2"}}),         // a triple without its sign
+        comTriplos(teste::colunas({})) | (Mascara{1} << 60),  // beyond the signs
+    };
+    for (const Mascara m : casos) {
+        SCOPED_TRACE(m);
+        const std::string copia = pasta / "copia.db";
+        std::filesystem::copy_file(banco(), copia, std::filesystem::copy_options::overwrite_existing);
+        {
+            // Past the generated column, as a damaged or hand-made file could be.
+            Banco b(copia, Banco::Modo::escrita);
+            b.executar("PRAGMA writable_schema = ON");
+            b.executar("UPDATE sqlite_schema SET sql = replace(replace(sql, 'GENERATED ALWAYS AS (', "
+                       "'CHECK (1 OR '), ') STORED', ')') WHERE name = 'bolao'");
+        }
+        {
+            Banco b(copia, Banco::Modo::escrita);
+            Instrucao st = b.preparar("UPDATE bolao SET mascara = ?1 WHERE id = (SELECT max(id) FROM bolao)");
+            st.ligar(1, std::int64_t(m)).executar();
+        }
+        for (const unsigned leitores : {1u, 3u}) {
+            try {
+                carregar(copia, leitores);
+                ADD_FAILURE() << "loaded";
+            } catch (const ErroBanco& e) {
+                EXPECT_NE(std::string(e.what()).find("com jogo inválido"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+// A store of the first version is loaded as it is, without a write (the
+// server opens it read-only), and the first import brings it up to date.
+TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
+{
+    const PastaDeTeste pasta("versao1");
+    const std::string antigo = pasta / "antigo.db";
+    std::filesystem::copy_file(banco(), antigo);
+    teste::voltarParaVersao1(antigo);
+    ASSERT_EQ(teste::versaoDoBanco(antigo), 1);
+    const std::string bytes = teste::lerArquivo(antigo);
+    const Acervo atual = carregar(banco());
+    for (const unsigned leitores : {1u, 4u})
+        EXPECT_EQ(diferenca(atual, carregar(antigo, leitores)), "") << leitores;
+    EXPECT_TRUE(teste::lerArquivo(antigo) == bytes);
+
+    const std::string csv = pasta / "boloes.csv";
+    teste::gravarArquivo(csv, teste::csvDeBoloes(antigo, 3, 9000));
+    std::ostringstream saida, erros;
+    EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0) << erros.str();
+    EXPECT_EQ(saida.str(),
+              antigo + " atualizado para a versão 2 do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
+    EXPECT_EQ(teste::versaoDoBanco(antigo), 2);
+    const Acervo depois = carregar(antigo);
+    ASSERT_EQ(depois.boloes.size(), atual.boloes.size() + 3);
+    for (std::size_t i = 0; i < atual.boloes.size(); ++i) {
+        ASSERT_EQ(depois.boloes[i].id, atual.boloes[i].id);
+        ASSERT_EQ(depois.mascaras[i], atual.mascaras[i]);
+    }
+    EXPECT_EQ(depois.rankingPontos.size(), atual.rankingPontos.size());
+    {
+        Banco b(antigo, Banco::Modo::leitura);
+        verificarIntegridade(b);
+        Instrucao indice = b.preparar("SELECT count(*) FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
+        ASSERT_TRUE(indice.passo());
+        EXPECT_EQ(indice.inteiro(0), 1);
+    }
+    // Brought up to date, it imports as any other: the same file again changes nothing.
+    saida.str("");
+    EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0);
+    EXPECT_EQ(saida.str(), "0 bolões importados, 3 já estavam no banco, 0 linhas rejeitadas\n");
+}
+
+TEST_F(CargaDoAcervo, VersoesQueNaoSaoDesteProgramaNaoSaoTocadas)
+{
+    const PastaDeTeste pasta("versoes");
+    const std::pair<int, std::string> casos[] = {
+        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de 2)"},
+        {3, " foi feito por uma versão mais nova do quinvara-servidor (esquema 3; esta lê até o 2)"},
+    };
+    const std::string csv = pasta / "boloes.csv";
+    teste::gravarArquivo(csv, teste::csvDeBoloes(banco(), 3, 9000));
+    for (const auto& [versao, motivo] : casos) {
+        SCOPED_TRACE(versao);
+        const std::string outro = pasta / "outro.db";
+        std::filesystem::copy_file(banco(), outro, std::filesystem::copy_options::overwrite_existing);
+        Banco(outro, Banco::Modo::escrita).executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+        const std::string bytes = teste::lerArquivo(outro);
+        try {
+            carregar(outro);
+            ADD_FAILURE() << "loaded";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(std::string(e.what()), outro + motivo);
+        }
+        std::ostringstream saida, erros;
+        EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", outro, csv}, saida, erros), 1);
+        EXPECT_EQ(erros.str(), "erro: " + csv + ": nada foi importado: " + outro + motivo + "\n");
+        EXPECT_TRUE(teste::lerArquivo(outro) == bytes);
+    }
+}
+
+// A store replaced under the same name after the caller opened it (a new
+// demo, a restored copy): every connection must read the file the caller
+// has, not part of one and part of the other.
+TEST_F(CargaDoAcervo, ArquivoTrocadoDepoisDeAbertoNaoSeMistura)
+{
+    const PastaDeTeste pasta("trocado");
+    const std::string caminho = pasta / "servido.db";
+    std::filesystem::copy_file(banco(), caminho);
+    const Acervo esperado = carregar(caminho, 1);
+    Banco aberto(caminho, Banco::Modo::leitura);
+    const std::string outro = pasta / "novo.db";
+    teste::gerarBanco(outro, {20, 5000, 1, 100});
+    std::filesystem::rename(outro, caminho);
+    EXPECT_EQ(diferenca(esperado, carregarAcervo(aberto, 4)), "");
+}
+
+// A writer that is committing waits for the load's read transaction; the
+// load's own extra connections cannot get their lock meanwhile. The load
+// must then read on alone, not wait for the writer that waits for it.
+TEST_F(CargaDoAcervo, EscritorEsperandoNaoTravaACarga)
+{
+    const PastaDeTeste pasta("escritor");
+    const std::string caminho = pasta / "servido.db";
+    std::filesystem::copy_file(banco(), caminho);
+    const Acervo esperado = carregar(caminho, 1);
+
+    struct Cena final {
+        std::string caminho;
+        std::thread escritor;
+        std::atomic<bool> escreveu = false;
+        std::string erroDoEscritor;
+        bool pendente = false;
+    } cena;
+    cena.caminho = caminho;
+    Banco aberto(caminho, Banco::Modo::leitura);
+    // When the load reads the matches it already holds its read transaction
+    // (the current contest came first): a writer starts its commit then, and
+    // is seen waiting before the load goes on.
+    sqlite3_trace_v2(
+        aberto.nativo(), SQLITE_TRACE_STMT,
+        [](unsigned, void* p, void*, void* sql) {
+            auto& c = *static_cast<Cena*>(p);
+            if (c.escritor.joinable() || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE")
+                    == std::string_view::npos)
+                return 0;
+            c.escritor = std::thread([&c] {
+                try {
+                    Banco b(c.caminho, Banco::Modo::escrita);
+                    b.executar("BEGIN IMMEDIATE");
+                    b.executar("DELETE FROM bolao WHERE id IN (SELECT id FROM bolao WHERE concurso = "
+                               "(SELECT numero FROM concurso WHERE atual = 1) LIMIT 10)");
+                    b.executar("COMMIT");
+                    c.escreveu = true;
+                } catch (const std::exception& e) {
+                    c.erroDoEscritor = e.what();
+                }
+            });
+            // Pending: a new reader is refused at once.
+            for (int i = 0; i < 500 && !c.pendente; ++i) {
+                try {
+                    Banco sonda(c.caminho, Banco::Modo::leitura, std::chrono::milliseconds(0));
+                    sonda.preparar("SELECT count(*) FROM concurso").passo();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                } catch (const ErroBanco& e) {
+                    c.pendente = e.ocupado();
+                }
+            }
+            return 0;
+        },
+        &cena);
+    const Acervo lido = carregarAcervo(aberto, 4);
+    sqlite3_trace_v2(aberto.nativo(), 0, nullptr, nullptr);
+    ASSERT_TRUE(cena.escritor.joinable());
+    cena.escritor.join();
+    EXPECT_TRUE(cena.pendente) << "the writer was never seen waiting";
+    EXPECT_EQ(diferenca(esperado, lido), "");
+    EXPECT_TRUE(cena.escreveu) << cena.erroDoEscritor;
+    EXPECT_EQ(carregar(caminho).boloes.size() + 10, esperado.boloes.size());
+}
+
+}  // namespace

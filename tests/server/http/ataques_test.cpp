@@ -1,0 +1,267 @@
+// Requests that try to make the HTTP layer lie or hold on: bodies that hold
+// requests, pipelining, slow heads, a client address that opens too much,
+// and a full house of connections.
+
+#include "server/http/atender.h"
+#include "tests/server/apoio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+const std::string concurso = "/menupc&versao=%202.3&phone=C&timer=1";
+const std::string ranking = "/controle.php?rankings=user=-77&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1";
+const std::string busca = "/PesquisarJogosPeloCdigo=sorte&user=-77&versao=%202.3&phone=C&timer=1";
+
+std::string hexa(std::size_t n)
+{
+    static constexpr char digitos[] = "0123456789abcdef";
+    std::string t;
+    do {
+        t.insert(t.begin(), digitos[n % 16]);
+        n /= 16;
+    } while (n > 0);
+    return t;
+}
+
+// The head of a GET, without its last empty line.
+std::string cabecaSemFim(const std::string& alvo)
+{
+    return "GET " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+}
+
+class Ataques : public testing::Test {
+protected:
+    static void SetUpTestSuite() { acervo_ = new servidor::Acervo(teste::acervoDemoPequeno()); }
+    static void TearDownTestSuite()
+    {
+        delete acervo_;
+        acervo_ = nullptr;
+    }
+    static std::string esperado(const std::string& alvo) { return servidor::atender(*acervo_, alvo).corpo; }
+
+    static void esperarResposta(teste::Conexao& c, const std::string& alvo)
+    {
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value()) << "sem resposta a " << alvo;
+        EXPECT_EQ(r->status, 200) << alvo;
+        EXPECT_EQ(r->corpo, esperado(alvo)) << alvo;
+    }
+
+    static inline servidor::Acervo* acervo_ = nullptr;
+};
+
+TEST_F(Ataques, CorpoQueContemUmPedidoNaoViraPedido)
+{
+    const std::string escondido = teste::pedidoGet(concurso);
+    const std::string comTamanho = cabecaSemFim(busca) + "Content-Length: " + std::to_string(escondido.size())
+        + "\r\n\r\n" + escondido;
+    const std::string emPedacos = cabecaSemFim(busca) + "Transfer-Encoding: chunked\r\n\r\n" + hexa(escondido.size())
+        + "\r\n" + escondido + "\r\n0\r\n\r\n";
+    teste::ServidorDeTeste servidor(*acervo_);
+    for (const std::string& pedido : {comTamanho, emPedacos}) {
+        SCOPED_TRACE(pedido.substr(0, 120));
+        teste::Conexao c(servidor.porta());
+        // The body read and set aside: the next request is the next one answered,
+        // not the one inside the body.
+        ASSERT_TRUE(c.enviar(pedido + teste::pedidoGet(ranking)));
+        esperarResposta(c, busca);
+        esperarResposta(c, ranking);
+        c.enviar(teste::pedidoGet(ranking));
+        esperarResposta(c, ranking);
+    }
+}
+
+TEST_F(Ataques, PedidosEmSequenciaNumSoEnvioTemRespostasNaOrdem)
+{
+    teste::ServidorDeTeste servidor(*acervo_);
+    const std::vector<std::string> alvos = {busca, concurso, ranking, busca};
+    std::string tudo;
+    for (const std::string& a : alvos)
+        tudo += teste::pedidoGet(a);
+    enum class Envio { inteiro, aosPoucos, eFim };
+    for (const Envio envio : {Envio::inteiro, Envio::aosPoucos, Envio::eFim}) {
+        teste::Conexao c(servidor.porta());
+        if (envio == Envio::aosPoucos) {
+            // Cut across the requests' edges, as a network may deliver them.
+            for (std::size_t i = 0; i < tudo.size(); i += 37)
+                ASSERT_TRUE(c.enviar(tudo.substr(i, 37)));
+        } else {
+            ASSERT_TRUE(c.enviar(tudo));
+        }
+        // A client that says it has nothing more to send still gets every answer.
+        if (envio == Envio::eFim)
+            c.terminarEnvio();
+        for (const std::string& a : alvos)
+            esperarResposta(c, a);
+        if (envio == Envio::eFim) {
+            EXPECT_TRUE(c.encerradaPeloServidor());
+        }
+    }
+}
+
+TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
+{
+    servidor::LimitesHttp limites;
+    limites.conexoesPorEndereco = 8;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    std::vector<std::unique_ptr<teste::Conexao>> suas;
+    for (int i = 0; i < 8; ++i)
+        suas.push_back(std::make_unique<teste::Conexao>(servidor.porta(), "127.0.0.10"));
+    // One more from there is closed at once, unanswered.
+    {
+        teste::Conexao demais(servidor.porta(), "127.0.0.10");
+        demais.enviar(teste::pedidoGet(concurso));
+        EXPECT_FALSE(demais.receber().has_value());
+    }
+    // Everyone else is served, and so are the eight.
+    teste::Conexao outro(servidor.porta(), "127.0.0.1");
+    outro.enviar(teste::pedidoGet(concurso));
+    esperarResposta(outro, concurso);
+    suas.back()->enviar(teste::pedidoGet(ranking));
+    esperarResposta(*suas.back(), ranking);
+    // One of them goes: a place is free again for that address.
+    suas.front().reset();
+    std::optional<teste::RespostaBruta> r;
+    for (const auto fim = Relogio::now() + 10s; !r && Relogio::now() < fim;) {
+        teste::Conexao nova(servidor.porta(), "127.0.0.10");
+        nova.enviar(teste::pedidoGet(concurso));
+        r = nova.receber();
+        if (!r)
+            std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->corpo, esperado(concurso));
+}
+
+TEST_F(Ataques, CabecaQueNaoTerminaNoPrazoECortada)
+{
+    servidor::LimitesHttp limites;
+    limites.prazoCabecalho = 1500ms;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+
+    // Slow, but whole well within the deadline: answered.
+    {
+        teste::Conexao c(servidor.porta());
+        const std::string pedido = teste::pedidoGet(concurso);
+        for (std::size_t i = 0; i < pedido.size(); i += pedido.size() / 4 + 1) {
+            c.enviar(pedido.substr(i, pedido.size() / 4 + 1));
+            std::this_thread::sleep_for(40ms);
+        }
+        esperarResposta(c, concurso);
+    }
+    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 0u);
+
+    // A byte every 100 ms never lets the connection fall idle; only the
+    // deadline for the whole head can end it.
+    teste::Conexao lenta(servidor.porta());
+    const std::string sem_fim = cabecaSemFim(concurso) + "X-Lento: " + std::string(200, 'a');
+    bool cortada = false;
+    for (std::size_t i = 0; i < sem_fim.size() && !cortada; ++i) {
+        cortada = !lenta.enviar(sem_fim.substr(i, 1));
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(lenta.receber().has_value()) << "a cabeça lenta foi respondida";
+    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
+}
+
+TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
+{
+    servidor::LimitesHttp limites;
+    limites.conexoes = 24;
+    limites.conexoesPorEndereco = 0;
+    limites.prazoCabecalho = 60s;  // nothing here is cut for being slow
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+
+    // Twenty connections answered once and kept, the oldest first.
+    std::vector<std::unique_ptr<teste::Conexao>> ociosas;
+    for (unsigned i = 0; i < 20; ++i) {
+        ociosas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+        ociosas.back()->enviar(teste::pedidoGet(concurso));
+        esperarResposta(*ociosas.back(), concurso);
+        // Idle from when the server finished the answer, which on a loaded
+        // machine may come after the client has read it.
+        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().atendidas <= i && Relogio::now() < fim;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(servidor.http().contagem().atendidas, i + 1);
+    }
+    // Three in the middle of their heads.
+    std::vector<std::unique_ptr<teste::Conexao>> aMeio;
+    for (int i = 0; i < 3; ++i) {
+        aMeio.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+        aMeio.back()->enviar(cabecaSemFim(busca));
+    }
+    // Newcomers past the limit are let in and served, and stay.
+    std::vector<std::unique_ptr<teste::Conexao>> novas;
+    for (int i = 0; i < 5; ++i) {
+        novas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+        novas.back()->enviar(teste::pedidoGet(ranking));
+        esperarResposta(*novas.back(), ranking);
+    }
+    // The heads under way were left alone.
+    for (auto& c : aMeio) {
+        c->enviar("\r\n");
+        esperarResposta(*c, busca);
+    }
+    // Near the limit the watchdog makes room ahead of newcomers: below 90%.
+    for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas > 22 && Relogio::now() < fim;)
+        std::this_thread::sleep_for(10ms);
+    // The room came from the idle ones, the longest idle first.
+    const auto contagem = servidor.http().contagem();
+    EXPECT_LE(contagem.abertas, 22u);
+    EXPECT_GE(contagem.ociosasFechadas, 4u);
+    EXPECT_EQ(contagem.recusadasNoLimite, 0u);
+    std::string fechadas;
+    bool umaAbertaAntes = false;
+    for (std::size_t i = 0; i < ociosas.size(); ++i) {
+        ociosas[i]->enviar(teste::pedidoGet(concurso));
+        const bool fechada = !ociosas[i]->receber().has_value();
+        fechadas += fechada ? 'x' : '.';
+        EXPECT_FALSE(fechada && umaAbertaAntes)
+            << "fechada uma ociosa mais nova que outra deixada aberta: " << fechadas;
+        umaAbertaAntes = umaAbertaAntes || !fechada;
+    }
+    EXPECT_GE(std::count(fechadas.begin(), fechadas.end(), 'x'), 4) << fechadas;
+}
+
+TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
+{
+    servidor::LimitesHttp limites;
+    limites.conexoes = 12;
+    limites.conexoesPorEndereco = 0;
+    limites.prazoCabecalho = 60s;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    std::vector<std::unique_ptr<teste::Conexao>> lentas;
+    for (unsigned i = 0; i < 12; ++i) {
+        lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+        lentas.back()->enviar(cabecaSemFim(busca));
+        // An order by age as the server saw it: its threads may take connections
+        // that arrive close together in either order on a loaded machine.
+        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas <= i && Relogio::now() < fim;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(servidor.http().contagem().abertas, i + 1);
+        std::this_thread::sleep_for(5ms);
+    }
+    teste::Conexao nova(servidor.porta());
+    nova.enviar(teste::pedidoGet(concurso));
+    esperarResposta(nova, concurso);
+    // The one that had waited longest for its head gave its place.
+    lentas.front()->enviar("\r\n");
+    EXPECT_FALSE(lentas.front()->receber().has_value());
+    for (std::size_t i = 1; i < lentas.size(); ++i) {
+        lentas[i]->enviar("\r\n");
+        esperarResposta(*lentas[i], busca);
+    }
+}
+
+}  // namespace

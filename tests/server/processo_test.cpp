@@ -1,0 +1,473 @@
+// The real quinvara-servidor as a process: its memory under requests made to
+// swell it, a log reader who never reads, stopping with requests in flight,
+// a socket handed over by systemd, and reloading a store changed under it.
+
+#include "server/http/atender.h"
+#include "server/demo/demo.h"
+#include "server/http/escuta.h"
+#include "server/acervo/recarga.h"
+#include "tests/server/apoio.h"
+#include "tests/server/processo.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string concurso = "/menupc&versao=%202.3&phone=C&timer=1";
+const std::string ranking = "/controle.php?rankings2=user=-77&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1";
+
+// Every pool of the current contest, as many lines as an answer holds.
+std::string buscaGrande()
+{
+    std::string mat;
+    for (int j = 0; j < 14; ++j)
+        mat += "CRLF";
+    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=" + mat + "&user=-77&timer=1";
+}
+
+std::string detalhesDe(const std::string& codigo)
+{
+    return "/loteca.php?PegarLoterica=linha%3B" + codigo + "&versao=%202.3&phone=C&user=-77&timer=1";
+}
+
+class Processo : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        pasta_ = fs::temp_directory_path() / ("quinvara-processo-" + std::to_string(::getpid()));
+        fs::create_directories(pasta_);
+        banco_ = (pasta_ / "demo.db").string();
+        servidor::gerarDemoEmArquivo(banco_);
+    }
+    static void TearDownTestSuite() { fs::remove_all(pasta_); }
+
+    // The answers of the store being served, worked out without the network.
+    static std::string esperado(const std::string& alvo)
+    {
+        static const auto acervo = servidor::carregarDoArquivo(banco_);
+        return servidor::atender(*acervo, alvo).corpo;
+    }
+
+    static std::unique_ptr<teste::Processo> servir(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--banco", banco_, "--porta", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto p = std::make_unique<teste::Processo>(teste::Processo::Opcoes{.argumentos = args});
+        return p;
+    }
+
+    static inline fs::path pasta_;
+    static inline std::string banco_;
+};
+
+class ProcessoHttp : public Processo {};
+class ProcessoSaida : public Processo {};
+class ProcessoParada : public Processo {};
+class ProcessoSystemd : public Processo {};
+class ProcessoRecarga : public Processo {};
+
+std::string pedidoComCabecalho(const std::string& alvo, const std::string& cabecalho)
+{
+    return "GET " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cabecalho + "\r\n\r\n";
+}
+
+TEST_F(ProcessoHttp, RangeDevolveARespostaInteiraSemCrescerAMemoria)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    const std::string alvo = buscaGrande();
+    teste::Conexao c(porta);
+    c.enviar(teste::pedidoGet(alvo));
+    const auto simples = c.receber();
+    ASSERT_TRUE(simples.has_value());
+    ASSERT_EQ(simples->corpo, esperado(alvo));
+    ASSERT_GT(simples->corpo.size(), 50'000u);
+
+    // 2,700 ranges that each ask for the whole answer, in one 8 KB header.
+    std::string faixas = "Range: bytes=0-";
+    for (int i = 1; i < 2700; ++i)
+        faixas += ",0-";
+    // The same requests without Range first: what memory does anyway (an
+    // allocator that keeps what it freed, a sanitizer's quarantine).
+    const long inicio = s->rssEmKb();
+    for (int i = 0; i < 4; ++i) {
+        c.enviar(teste::pedidoGet(alvo));
+        ASSERT_TRUE(c.receber().has_value());
+    }
+    const long antes = s->rssEmKb();
+    for (int i = 0; i < 4; ++i) {
+        c.enviar(pedidoComCabecalho(alvo, faixas));
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->cabecalhos.count("content-range"), 0u);
+        EXPECT_EQ(r->corpo, simples->corpo);
+    }
+    const long depois = s->rssEmKb();
+    std::printf("Range: resposta de %zu bytes; RSS %ld kB, %ld kB depois de 4 pedidos simples, %ld kB depois de "
+                "4 com Range\n",
+                simples->corpo.size(), inicio, antes, depois);
+    EXPECT_LT((depois - antes) - (antes - inicio), 4 * 1024)
+        << inicio << " kB no início, " << antes << " kB sem Range, " << depois << " kB com Range";
+}
+
+// Sends up to `total` bytes of header lines after a request line, reading
+// whatever comes back meanwhile; what the server answered, and how much it took.
+struct Inundacao final {
+    std::string resposta;
+    std::size_t enviados = 0;
+    bool fechada = false;
+};
+
+Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
+{
+    Inundacao r;
+    teste::Conexao c(porta);
+    c.enviar("GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(umaLinhaSo ? "X-Lixo: " : ""));
+    std::string bloco;
+    if (umaLinhaSo)
+        bloco = std::string(64 * 1024, 'z');
+    else
+        for (int i = 0; bloco.size() < 64 * 1024; ++i)
+            bloco += "X-Lixo-" + std::to_string(i) + ": " + std::string(40, 'z') + "\r\n";
+    const int fd = c.fd();
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::size_t noBloco = 0;
+    const auto fim = std::chrono::steady_clock::now() + 30s;
+    while (!r.fechada && std::chrono::steady_clock::now() < fim) {
+        pollfd p{fd, short(POLLIN | (r.enviados < total ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[65536];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n > 0)
+                r.resposta.append(buf, std::size_t(n));
+            else if (n == 0 || errno != EAGAIN)
+                r.fechada = true;
+        }
+        if (!r.fechada && (p.revents & POLLOUT)) {
+            const std::size_t quanto = std::min(bloco.size() - noBloco, total - r.enviados);
+            const ssize_t n = ::send(fd, bloco.data() + noBloco, quanto, MSG_NOSIGNAL);
+            if (n > 0) {
+                r.enviados += std::size_t(n);
+                noBloco = (noBloco + std::size_t(n)) % bloco.size();
+            } else if (errno != EAGAIN) {
+                r.fechada = true;
+            }
+        }
+    }
+    return r;
+}
+
+TEST_F(ProcessoHttp, CemMegabytesDeCabecalhosSaoRecusados)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    {
+        teste::Conexao c(porta);
+        c.enviar(teste::pedidoGet(concurso));
+        ASSERT_TRUE(c.receber().has_value());
+    }
+    const long antes = s->rssEmKb();
+    for (const bool umaLinhaSo : {false, true}) {
+        SCOPED_TRACE(umaLinhaSo ? "uma linha de 100 MB" : "100 MB de linhas curtas");
+        const Inundacao r = inundar(porta, 100u << 20, umaLinhaSo);
+        EXPECT_TRUE(r.fechada) << "a conexão seguiu aberta";
+        EXPECT_TRUE(r.resposta.starts_with("HTTP/1.1 431 ")) << r.resposta.substr(0, 200);
+        EXPECT_LT(r.enviados, std::size_t(100u << 20)) << "o servidor leu tudo";
+        std::printf("cabeçalhos: %zu bytes aceitos antes da recusa\n", r.enviados);
+    }
+    const long depois = s->rssEmKb();
+    std::printf("cabeçalhos: RSS %ld kB antes, %ld kB depois\n", antes, depois);
+    EXPECT_LT(depois - antes, 4 * 1024) << antes << " kB antes, " << depois << " kB depois";
+    teste::Conexao c(porta);
+    c.enviar(teste::pedidoGet(concurso));
+    const auto r = c.receber();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->corpo, esperado(concurso));
+}
+
+TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
+{
+    teste::Processo s(
+        teste::Processo::Opcoes{.argumentos = {"--banco", banco_, "--porta", "0"}, .saidaSemLeitor = true});
+    const int porta = s.porta();
+    ASSERT_GT(porta, 0) << s.erros();
+    // From here on nobody reads the server's standard output.
+    const std::string alvos[] = {concurso, ranking, detalhesDe("210008")};
+    teste::Conexao c(porta);
+    for (int i = 0; i < 10'000; ++i) {
+        const std::string& alvo = alvos[i % 3];
+        ASSERT_TRUE(c.enviar(teste::pedidoGet(alvo))) << "pedido " << i;
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value()) << "pedido " << i;
+        ASSERT_EQ(r->corpo, esperado(alvo)) << "pedido " << i;
+    }
+    // The reader comes back. The first request logged again is preceded by a
+    // line that counts the lines dropped in the gap.
+    std::string marca;
+    for (int k = 0; k < 200; ++k) {
+        marca = "/menupc&marca=" + std::to_string(k);
+        c.enviar(teste::pedidoGet(marca));
+        ASSERT_TRUE(c.receber().has_value());
+        if (s.lerSaidaAte("200 GET " + marca + "\n", 100ms))
+            break;
+    }
+    ASSERT_NE(s.saida().find("200 GET " + marca + "\n"), std::string::npos) << "o registro não voltou";
+    const std::string saida = s.saida();
+    const std::string inicioAviso = "\nregistro: ";
+    const std::string fimAviso = " linhas descartadas (a saída não dava vazão)\n200 GET ";
+    const auto onde = saida.find(inicioAviso), fim = saida.find(fimAviso);
+    ASSERT_TRUE(onde != std::string::npos && fim != std::string::npos && onde < fim)
+        << saida.substr(saida.size() > 500 ? saida.size() - 500 : 0);
+    const std::string quantas = saida.substr(onde + inicioAviso.size(), fim - onde - inicioAviso.size());
+    ASSERT_EQ(quantas.find_first_not_of("0123456789"), std::string::npos) << quantas;
+    std::printf("saída sem leitor: 10000 pedidos respondidos, %s linhas do registro descartadas\n", quantas.c_str());
+    EXPECT_GT(std::stol(quantas), 0);
+    s.sinal(SIGTERM);
+    EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
+    EXPECT_NE(s.erros().find("linhas descartadas ao todo"), std::string::npos) << s.erros();
+}
+
+// A connection that asks and then reads nothing for a while.
+std::unique_ptr<teste::Conexao> leitorLento(int porta, const std::string& pedido)
+{
+    auto c = std::make_unique<teste::Conexao>(porta);
+    const int pouco = 4096;
+    ::setsockopt(c->fd(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    c->enviar(pedido);
+    return c;
+}
+
+TEST_F(ProcessoParada, SigtermTerminaOsPedidosEmCursoESaiComZero)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    // Heads half sent, and a big answer that its client is slow to take.
+    const std::string alvos[] = {concurso, ranking, detalhesDe("210063")};
+    std::vector<std::unique_ptr<teste::Conexao>> aMeio;
+    for (const std::string& alvo : alvos) {
+        aMeio.push_back(std::make_unique<teste::Conexao>(porta));
+        aMeio.back()->enviar("GET " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    const std::string grande = buscaGrande();
+    auto lento = leitorLento(porta, teste::pedidoGet(grande));
+    for (const auto& c : aMeio)
+        ASSERT_TRUE(teste::esperarLida(c->fd(), 10s)) << "o servidor não leu a cabeça pela metade";
+    ASSERT_TRUE(teste::esperarLida(lento->fd(), 10s)) << "o servidor não leu o pedido do leitor lento";
+
+    s->sinal(SIGTERM);
+    ASSERT_TRUE(s->esperarErros("SIGTERM: parando", 10s)) << s->erros();
+    // Nobody new gets in.
+    auto novo = std::async(std::launch::async, [porta] {
+        try {
+            teste::Conexao c(porta);
+            c.enviar(teste::pedidoGet(concurso));
+            return c.receber().has_value();
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    std::this_thread::sleep_for(200ms);
+    for (std::size_t i = 0; i < aMeio.size(); ++i) {
+        aMeio[i]->enviar("\r\n");
+        const auto r = aMeio[i]->receber();
+        ASSERT_TRUE(r.has_value()) << alvos[i];
+        EXPECT_EQ(r->corpo, esperado(alvos[i]));
+        EXPECT_EQ(r->cabecalhos.count("connection") ? r->cabecalhos.at("connection") : "", "close");
+    }
+    const auto r = lento->receber();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->corpo, esperado(grande));
+    EXPECT_EQ(s->esperarFim(20s), std::optional<int>(0)) << s->erros();
+    EXPECT_FALSE(novo.get()) << "uma conexão nova foi atendida depois do SIGTERM";
+    EXPECT_NE(s->erros().find("parado"), std::string::npos) << s->erros();
+}
+
+TEST_F(ProcessoParada, PedidoQueNaoTerminaNaoSeguraAParada)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    teste::Conexao preso(porta);
+    preso.enviar("GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    std::this_thread::sleep_for(100ms);
+    s->sinal(SIGINT);
+    // Within the stop's bound of a few seconds, not the head's deadline.
+    EXPECT_EQ(s->esperarFim(30s), std::optional<int>(0)) << s->erros();
+    EXPECT_NE(s->erros().find("SIGINT: parando"), std::string::npos) << s->erros();
+}
+
+TEST_F(ProcessoSystemd, ServeNoSocketPassadoEGeraODemoNaPrimeiraVez)
+{
+    auto escuta = servidor::abrirEscuta("127.0.0.1", 0);
+    ASSERT_TRUE(std::holds_alternative<servidor::Escuta>(escuta));
+    const servidor::Escuta e = std::get<servidor::Escuta>(escuta);
+    // As the service's ExecStart: a store that is not there yet, in its state directory.
+    const std::string estado = (pasta_ / "estado" / "quinvara.db").string();
+    fs::create_directories(pasta_ / "estado");
+    {
+        teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"},
+                                                  .socketDoSystemd = e.fd});
+        ::close(e.fd);
+        ASSERT_TRUE(s.esperarSaida("(socket do systemd)", 30s)) << s.saida() << s.erros();
+        EXPECT_NE(s.saida().find("escutando em http://127.0.0.1:" + std::to_string(e.porta)), std::string::npos)
+            << s.saida();
+        EXPECT_NE(s.saida().find("conjunto de demonstração gravado em " + estado), std::string::npos) << s.saida();
+        teste::Conexao c(e.porta);
+        c.enviar(teste::pedidoGet(concurso));
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->corpo, esperado(concurso));  // the same demo as the test's
+        s.sinal(SIGTERM);
+        EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
+    }
+    EXPECT_TRUE(fs::exists(estado));
+    // The second start keeps the store it finds.
+    const auto antes = fs::last_write_time(estado);
+    auto de_novo = servidor::abrirEscuta("127.0.0.1", 0);
+    teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"},
+                                              .socketDoSystemd = std::get<servidor::Escuta>(de_novo).fd});
+    ::close(std::get<servidor::Escuta>(de_novo).fd);
+    ASSERT_TRUE(s.esperarSaida("(socket do systemd)", 30s)) << s.erros();
+    EXPECT_EQ(s.saida().find("gravado"), std::string::npos) << s.saida();
+    EXPECT_EQ(fs::last_write_time(estado), antes);
+}
+
+TEST_F(ProcessoSystemd, DescritorQueNaoEscutaERecusado)
+{
+    const int naoEscuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    teste::Processo s(teste::Processo::Opcoes{.socketDoSystemd = naoEscuta});
+    ::close(naoEscuta);
+    EXPECT_EQ(s.esperarFim(30s), std::optional<int>(1));
+    EXPECT_NE(s.erros().find("não é um socket TCP que escuta"), std::string::npos) << s.erros();
+}
+
+TEST_F(ProcessoSystemd, PortaBaixaSemPrivilegioDizOQueFunciona)
+{
+    std::ifstream limite("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+    int primeiraLivre = 1024;
+    limite >> primeiraLivre;
+    if (primeiraLivre <= 455)
+        GTEST_SKIP() << "aqui qualquer usuário pode abrir a porta 455 (ip_unprivileged_port_start = "
+                     << primeiraLivre << ")";
+    teste::Processo::Opcoes o{.argumentos = {"--porta", "455"}};
+    if (::geteuid() == 0)
+        o.usuario = 65534;  // nobody
+    teste::Processo s(o);
+    const auto fim = s.esperarFim(30s);
+    ASSERT_TRUE(fim.has_value());
+    if (*fim == 126 || *fim == 127)
+        GTEST_SKIP() << "não foi possível rodar o servidor como outro usuário (" << *fim << ")";
+    EXPECT_EQ(*fim, 1);
+    const std::string e = s.erros();
+    EXPECT_NE(e.find("não foi possível escutar em 127.0.0.1:455: permissão negada"), std::string::npos) << e;
+    EXPECT_NE(e.find("systemctl enable --now quinvara-servidor.socket"), std::string::npos) << e;
+    EXPECT_NE(e.find("rodar como root"), std::string::npos) << e;
+    EXPECT_NE(e.find("setcap cap_net_bind_service=+ep "), std::string::npos) << e;
+    EXPECT_EQ(e.find("--porta"), std::string::npos) << "sugere outra porta: " << e;
+}
+
+// "Bolões no concurso N: K" of a shop's details.
+int boloesDaLoterica(const std::string& detalhes)
+{
+    const auto linha = detalhes.find("Bolões no concurso ");
+    const auto doisPontos = detalhes.find(": ", linha);
+    return linha == std::string::npos || doisPontos == std::string::npos ? -1
+                                                                         : std::atoi(detalhes.c_str() + doisPontos + 2);
+}
+
+TEST_F(ProcessoRecarga, ImportarComOServidorNoArMostraOsBoloesNovos)
+{
+    const std::string banco = (pasta_ / "importar.db").string();
+    fs::copy_file(banco_, banco, fs::copy_options::overwrite_existing);
+    teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", banco, "--porta", "0"}});
+    const int porta = s.porta();
+    ASSERT_GT(porta, 0) << s.erros();
+    const std::string alvo = detalhesDe("210008");
+    const auto perguntar = [&] {
+        teste::Conexao c(porta);
+        c.enviar(teste::pedidoGet(alvo));
+        const auto r = c.receber();
+        return r ? boloesDaLoterica(r->corpo) : -1;
+    };
+    const int antes = perguntar();
+    ASSERT_GT(antes, 0);
+
+    teste::Processo importar(teste::Processo::Opcoes{
+        .argumentos = {"importar", "--banco", banco, std::string(QUINVARA_FONTES) + "/data/boloes-exemplo.csv"}});
+    ASSERT_EQ(importar.esperarFim(60s), std::optional<int>(0)) << importar.erros();
+    // No restart, no signal: the server sees the commit on its own.
+    int agora = antes;
+    const auto fim = std::chrono::steady_clock::now() + 20s;
+    while (agora == antes && std::chrono::steady_clock::now() < fim) {
+        std::this_thread::sleep_for(50ms);
+        agora = perguntar();
+    }
+    EXPECT_EQ(agora, antes + 1);
+    EXPECT_TRUE(s.esperarErros("recarregado: concurso 1150: 20.002 bolões de 300 lotéricas", 10s)) << s.erros();
+    EXPECT_NE(s.erros().find("(o arquivo mudou)"), std::string::npos) << s.erros();
+}
+
+std::size_t vezes(const std::string& texto, const std::string& trecho)
+{
+    std::size_t n = 0;
+    for (std::size_t p = 0; (p = texto.find(trecho, p)) != std::string::npos; p += trecho.size())
+        ++n;
+    return n;
+}
+
+TEST_F(ProcessoRecarga, SighupReleOBancoSemPararDeAtender)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    teste::Conexao c(porta);
+    const std::string carregado = "recarregado: concurso 1150: 20.000 bolões de 300 lotéricas\n";
+    for (std::size_t vez = 1; vez <= 3; ++vez) {
+        s->sinal(SIGHUP);
+        // Served all along, the load running beside.
+        for (int i = 0; i < 50; ++i) {
+            c.enviar(teste::pedidoGet(concurso));
+            const auto r = c.receber();
+            ASSERT_TRUE(r.has_value());
+            ASSERT_EQ(r->corpo, esperado(concurso));
+        }
+        for (const auto fim = std::chrono::steady_clock::now() + 20s;
+             vezes(s->erros(), carregado) < vez && std::chrono::steady_clock::now() < fim;)
+            std::this_thread::sleep_for(20ms);
+    }
+    // Three signals, three loads, each said with its cause.
+    EXPECT_EQ(vezes(s->erros(), "recarregando " + banco_ + " (SIGHUP)\n" + carregado), 3u) << s->erros();
+    s->sinal(SIGTERM);
+    EXPECT_EQ(s->esperarFim(20s), std::optional<int>(0)) << s->erros();
+
+    // Without a store there is nothing to read again, and it says so.
+    teste::Processo semBanco(teste::Processo::Opcoes{.argumentos = {"--porta", "0"}});
+    ASSERT_GT(semBanco.porta(), 0) << semBanco.erros();
+    semBanco.sinal(SIGHUP);
+    EXPECT_TRUE(semBanco.esperarErros("SIGHUP: sem --banco, nada a recarregar", 10s)) << semBanco.erros();
+    semBanco.sinal(SIGTERM);
+    EXPECT_EQ(semBanco.esperarFim(20s), std::optional<int>(0));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Command line, number forms and the accent-free comparison key.
+
+#include "server/base/dobrar.h"
+#include "server/base/formato.h"
+#include "server/linha_comando.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace servidor;
+
+namespace {
+
+TEST(Formato, NumerosBrasileiros)
+{
+    const std::pair<std::int64_t, std::string_view> milhar[] = {
+        {0, "0"}, {999, "999"}, {1000, "1.000"}, {1234567, "1.234.567"}, {-45000, "-45.000"}};
+    for (const auto& [n, t] : milhar)
+        EXPECT_EQ(milhares(n), t);
+    const std::pair<std::int64_t, std::string_view> dinheiro[] = {
+        {0, "R$ 0,00"}, {5, "R$ 0,05"}, {1250, "R$ 12,50"}, {123456789, "R$ 1.234.567,89"}, {-100, "-R$ 1,00"}};
+    for (const auto& [c, t] : dinheiro)
+        EXPECT_EQ(reais(c), t);
+    EXPECT_EQ(contagem(1, "duplo", "duplos"), "1 duplo");
+    EXPECT_EQ(contagem(0, "duplo", "duplos"), "0 duplos");
+    EXPECT_EQ(contagem(1500, "cota", "cotas"), "1.500 cotas");
+}
+
+TEST(Formato, PercentuaisInteirosSomamCem)
+{
+    using T = std::array<int, 3>;
+    const std::pair<T, T> casos[] = {
+        {{460, 300, 240}, {46, 30, 24}},  // whole already
+        {{453, 300, 247}, {45, 30, 25}},  // the point left over goes to the larger remainder
+        {{333, 333, 334}, {33, 33, 34}},
+        {{335, 335, 330}, {34, 33, 33}},  // a tie: the first column
+        {{334, 333, 333}, {34, 33, 33}},
+        {{1, 1, 998}, {0, 0, 100}},
+        {{1000, 0, 0}, {100, 0, 0}},
+        {{200, 200, 200}, {34, 33, 33}},  // not adding up to 1000: in proportion
+        {{999, 0, 0}, {100, 0, 0}},
+        {{-5, 500, 500}, {0, 50, 50}},
+        {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& [decimos, inteiros] : casos)
+        EXPECT_EQ(percentuaisInteiros(decimos), inteiros) << testing::PrintToString(decimos);
+    // Any split of 1000 tenths: the sum stays 100 and no column moves by a whole point.
+    for (int p1 = 0; p1 <= 1000; p1 += 13)
+        for (int pX = 0; p1 + pX <= 1000; pX += 11) {
+            const T decimos{p1, pX, 1000 - p1 - pX};
+            const T r = percentuaisInteiros(decimos);
+            ASSERT_EQ(r[0] + r[1] + r[2], 100) << testing::PrintToString(decimos);
+            for (std::size_t i = 0; i < 3; ++i)
+                ASSERT_LT(std::abs(10 * r[i] - decimos[i]), 10) << testing::PrintToString(decimos);
+        }
+}
+
+TEST(Dobrar, SemCaixaNemAcento)
+{
+    const std::pair<std::string_view, std::string_view> casos[] = {
+        {"São José", "sao jose"},  {"AÇAÍ ÀÉÎÕÜ", "acai aeiou"}, {"Ñandú", "nandu"},
+        {"ÿÝ", "yy"},              {"a×b÷c", "a×b÷c"},
+        {"€ 100% ✓", "€ 100% ✓"}, {"\xC3", "\xC3"},
+    };
+    for (const auto& [entrada, saida] : casos)
+        EXPECT_EQ(dobrar(entrada), saida) << entrada;
+}
+
+struct CasoLinha {
+    std::vector<std::string> args;
+    Comando esperado;
+};
+
+bool iguais(const Comando& a, const Comando& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto* s = std::get_if<ComandoServir>(&a)) {
+        const auto& t = std::get<ComandoServir>(b);
+        return s->endereco == t.endereco && s->porta == t.porta && s->banco == t.banco
+            && s->demoSeFaltar == t.demoSeFaltar;
+    }
+    if (const auto* g = std::get_if<ComandoGerarDemo>(&a))
+        return g->banco == std::get<ComandoGerarDemo>(b).banco;
+    if (const auto* i = std::get_if<ComandoImportar>(&a))
+        return i->banco == std::get<ComandoImportar>(b).banco && i->arquivo == std::get<ComandoImportar>(b).arquivo;
+    return true;
+}
+
+TEST(LinhaDeComando, FormasAceitas)
+{
+    const CasoLinha casos[] = {
+        {{}, ComandoServir{"127.0.0.1", 455, std::nullopt}},
+        {{"--porta", "8455", "--endereco", "0.0.0.0", "--banco", "x.db"}, ComandoServir{"0.0.0.0", 8455, "x.db"}},
+        {{"--porta=0", "--banco=y.db"}, ComandoServir{"127.0.0.1", 0, "y.db"}},
+        {{"--demo-se-faltar", "--banco", "s.db"}, ComandoServir{"127.0.0.1", 455, "s.db", true}},
+        {{"gerar-demo", "--banco", "d.db"}, ComandoGerarDemo{"d.db"}},
+        {{"--banco", "d.db", "gerar-demo"}, ComandoGerarDemo{"d.db"}},
+        {{"importar", "--banco", "d.db", "b.csv"}, ComandoImportar{"d.db", "b.csv"}},
+        {{"--help"}, ComandoAjuda{}},
+        {{"importar", "-h"}, ComandoAjuda{}},
+    };
+    for (const CasoLinha& c : casos) {
+        const auto lido = lerLinhaDeComando(c.args);
+        ASSERT_FALSE(ehErro(lido)) << testing::PrintToString(c.args) << std::get<Erro>(lido).motivo;
+        EXPECT_TRUE(iguais(std::get<Comando>(lido), c.esperado)) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(LinhaDeComando, FormasRecusadas)
+{
+    const std::vector<std::string> casos[] = {
+        {"--porta"}, {"--porta", "65536"}, {"--porta", "-1"}, {"--porta", "80a"}, {"--porta", ""},
+        {"--verbose"}, {"servir"}, {"gerar-demo"}, {"gerar-demo", "--banco", "a", "--porta", "1"},
+        {"importar", "--banco", "a"}, {"importar", "--banco", "a", "b", "c"}, {"gerar-demo", "--banco", "a", "b"},
+        {"--demo-se-faltar"}, {"gerar-demo", "--banco", "a", "--demo-se-faltar"},
+    };
+    for (const auto& args : casos)
+        EXPECT_TRUE(ehErro(lerLinhaDeComando(args))) << testing::PrintToString(args);
+}
+
+}  // namespace
