@@ -1,0 +1,172 @@
+// The real quinvara-servidor as a process: its memory under requests made to
+// swell it, and a log reader who never reads.
+
+#include "tests/server/processo_caso.h"
+
+namespace {
+
+using namespace processo;
+using namespace std::chrono_literals;
+
+TEST_F(ProcessoHttp, RangeDevolveARespostaInteiraSemCrescerAMemoria)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    const std::string alvo = buscaGrande();
+    teste::Conexao c(porta);
+    c.enviar(teste::pedidoGet(alvo));
+    const auto simples = c.receber();
+    ASSERT_TRUE(simples.has_value());
+    ASSERT_EQ(simples->corpo, esperado(alvo));
+    ASSERT_GT(simples->corpo.size(), 50'000u);
+
+    // 2,700 ranges that each ask for the whole answer, in one 8 KB header.
+    std::string faixas = "Range: bytes=0-";
+    for (int i = 1; i < 2700; ++i)
+        faixas += ",0-";
+    // The same requests without Range first: what memory does anyway (an
+    // allocator that keeps what it freed, a sanitizer's quarantine).
+    const long inicio = s->rssEmKb();
+    for (int i = 0; i < 4; ++i) {
+        c.enviar(teste::pedidoGet(alvo));
+        ASSERT_TRUE(c.receber().has_value());
+    }
+    const long antes = s->rssEmKb();
+    for (int i = 0; i < 4; ++i) {
+        c.enviar(pedidoComCabecalho(alvo, faixas));
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->cabecalhos.count("content-range"), 0u);
+        EXPECT_EQ(r->corpo, simples->corpo);
+    }
+    const long depois = s->rssEmKb();
+    std::printf("Range: resposta de %zu bytes; RSS %ld kB, %ld kB depois de 4 pedidos simples, %ld kB depois de "
+                "4 com Range\n",
+                simples->corpo.size(), inicio, antes, depois);
+    EXPECT_LT((depois - antes) - (antes - inicio), 4 * 1024)
+        << inicio << " kB no início, " << antes << " kB sem Range, " << depois << " kB com Range";
+}
+
+// Sends up to `total` bytes of header lines after a request line, reading
+// whatever comes back meanwhile; what the server answered, and how much it took.
+struct Inundacao final {
+    std::string resposta;
+    std::size_t enviados = 0;
+    bool fechada = false;
+};
+
+Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
+{
+    Inundacao r;
+    teste::Conexao c(porta);
+    c.enviar("GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(umaLinhaSo ? "X-Lixo: " : ""));
+    std::string bloco;
+    if (umaLinhaSo)
+        bloco = std::string(64 * 1024, 'z');
+    else
+        for (int i = 0; bloco.size() < 64 * 1024; ++i)
+            bloco += "X-Lixo-" + std::to_string(i) + ": " + std::string(40, 'z') + "\r\n";
+    const int fd = c.fd();
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::size_t noBloco = 0;
+    const auto fim = std::chrono::steady_clock::now() + 30s;
+    while (!r.fechada && std::chrono::steady_clock::now() < fim) {
+        pollfd p{fd, short(POLLIN | (r.enviados < total ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[65536];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n > 0)
+                r.resposta.append(buf, std::size_t(n));
+            else if (n == 0 || errno != EAGAIN)
+                r.fechada = true;
+        }
+        if (!r.fechada && (p.revents & POLLOUT)) {
+            const std::size_t quanto = std::min(bloco.size() - noBloco, total - r.enviados);
+            const ssize_t n = ::send(fd, bloco.data() + noBloco, quanto, MSG_NOSIGNAL);
+            if (n > 0) {
+                r.enviados += std::size_t(n);
+                noBloco = (noBloco + std::size_t(n)) % bloco.size();
+            } else if (errno != EAGAIN) {
+                r.fechada = true;
+            }
+        }
+    }
+    return r;
+}
+
+TEST_F(ProcessoHttp, CemMegabytesDeCabecalhosSaoRecusados)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    {
+        teste::Conexao c(porta);
+        c.enviar(teste::pedidoGet(concurso));
+        ASSERT_TRUE(c.receber().has_value());
+    }
+    const long antes = s->rssEmKb();
+    for (const bool umaLinhaSo : {false, true}) {
+        SCOPED_TRACE(umaLinhaSo ? "uma linha de 100 MB" : "100 MB de linhas curtas");
+        const Inundacao r = inundar(porta, 100u << 20, umaLinhaSo);
+        EXPECT_TRUE(r.fechada) << "a conexão seguiu aberta";
+        EXPECT_TRUE(r.resposta.starts_with("HTTP/1.1 431 ")) << r.resposta.substr(0, 200);
+        EXPECT_LT(r.enviados, std::size_t(100u << 20)) << "o servidor leu tudo";
+        std::printf("cabeçalhos: %zu bytes aceitos antes da recusa\n", r.enviados);
+    }
+    const long depois = s->rssEmKb();
+    std::printf("cabeçalhos: RSS %ld kB antes, %ld kB depois\n", antes, depois);
+    EXPECT_LT(depois - antes, 4 * 1024) << antes << " kB antes, " << depois << " kB depois";
+    teste::Conexao c(porta);
+    c.enviar(teste::pedidoGet(concurso));
+    const auto r = c.receber();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->corpo, esperado(concurso));
+}
+
+TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
+{
+    teste::Processo s(
+        teste::Processo::Opcoes{.argumentos = {"--banco", banco_, "--porta", "0"}, .saidaSemLeitor = true});
+    const int porta = s.porta();
+    ASSERT_GT(porta, 0) << s.erros();
+    // From here on nobody reads the server's standard output.
+    const std::string alvos[] = {concurso, ranking, detalhesDe("210008")};
+    teste::Conexao c(porta);
+    for (int i = 0; i < 10'000; ++i) {
+        const std::string& alvo = alvos[i % 3];
+        ASSERT_TRUE(c.enviar(teste::pedidoGet(alvo))) << "pedido " << i;
+        const auto r = c.receber();
+        ASSERT_TRUE(r.has_value()) << "pedido " << i;
+        ASSERT_EQ(r->corpo, esperado(alvo)) << "pedido " << i;
+    }
+    // The reader comes back. The first request logged again is preceded by a
+    // line that counts the lines dropped in the gap.
+    std::string marca;
+    for (int k = 0; k < 200; ++k) {
+        marca = "/menupc&marca=" + std::to_string(k);
+        c.enviar(teste::pedidoGet(marca));
+        ASSERT_TRUE(c.receber().has_value());
+        if (s.lerSaidaAte("200 GET " + marca + "\n", 100ms))
+            break;
+    }
+    ASSERT_NE(s.saida().find("200 GET " + marca + "\n"), std::string::npos) << "o registro não voltou";
+    const std::string saida = s.saida();
+    const std::string inicioAviso = "\nregistro: ";
+    const std::string fimAviso = " linhas descartadas (a saída não dava vazão)\n200 GET ";
+    const auto onde = saida.find(inicioAviso), fim = saida.find(fimAviso);
+    ASSERT_TRUE(onde != std::string::npos && fim != std::string::npos && onde < fim)
+        << saida.substr(saida.size() > 500 ? saida.size() - 500 : 0);
+    const std::string quantas = saida.substr(onde + inicioAviso.size(), fim - onde - inicioAviso.size());
+    ASSERT_EQ(quantas.find_first_not_of("0123456789"), std::string::npos) << quantas;
+    std::printf("saída sem leitor: 10000 pedidos respondidos, %s linhas do registro descartadas\n", quantas.c_str());
+    EXPECT_GT(std::stol(quantas), 0);
+    s.sinal(SIGTERM);
+    EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
+    EXPECT_NE(s.erros().find("linhas descartadas ao todo"), std::string::npos) << s.erros();
+}
+
+}  // namespace
