@@ -15,6 +15,12 @@ antes=$(pedidos_iniciados)
 matar_servidor 3
 echo "server 3 killed after $antes requests had begun"
 esperar_carga
+# nginx keeps its connections to the servers once the load is over (for 5 s).
+for n in 2 4; do
+  mantidas=$(ss -Htn state established dst "127.0.0.$n:455" | wc -l)
+  echo "connections kept open to server $n: $mantidas"
+  [ "$mantidas" -gt 0 ] || falhar "nginx keeps no connection to server $n"
+done
 
 read -r total ruins iguais < <(conferir_respostas demo)
 echo "$total requests, $ruins failed, $iguais whole answers; curl saw $CLIENTES_FALHOS clients fail"
