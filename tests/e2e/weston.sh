@@ -7,6 +7,8 @@
 #                 a second start ends at once.
 #   sem_servidor  with no server, "falha ao conectar" comes up on its own,
 #                 and the main window never does.
+#   tema_claro    a stored white theme with automatic text: white window,
+#                 black text.
 # Clicks, keys and the compositor's close need a seat: those are the X tests'.
 export E2E_GERENTE=weston
 source "$(dirname "$0")/comum.sh"
@@ -29,15 +31,32 @@ geometria_wayland() {
 }
 
 # The main window's client area on the screenshot, found as the bounding box
-# of its black pixels under weston's panel (the panel's icon has some; the
-# background is grey, Qt's menu bar and frame light): sets JX, JY (top left
-# under the menu bar), BW, BH.
-area_preta() {
+# of the pixels of its background colour $1 under weston's panel (the
+# panel's icon has some black ones; the desktop is grey, Qt's menu bar and
+# frame light grey): sets JX, JY (top left under the menu bar), BW, BH.
+area_da_janela() {
   local caixa painel=40
   caixa=$(convert "$PASTA/tela.png" -crop "1280x$((1024 - painel))+0+$painel" +repage \
-    -fill white +opaque '#000000' -format '%@' info:)
+    -fill "$(inverso "$1")" +opaque "$1" -format '%@' info:)
   read -r BW BH JX JY < <(tr 'x+' '  ' <<<"$caixa")
   JY=$((JY + painel))
+}
+inverso() { [ "$1" = '#000000' ] && echo white || echo black; }
+
+# Waits until two screenshots in a row show the same client area in colour
+# $2, inside the window: painted and laid out (a loaded machine paints late).
+# Also sets EW EH, the outer size.
+esperar_janela_pintada() {
+  local anterior=
+  for _ in $(seq 30); do
+    sleep 0.3
+    read -r EW EH < <(geometria_wayland) || true
+    captura_weston "$1"
+    area_da_janela "$2"
+    [ -n "$EW" ] && [ "$BW" -lt "$EW" ] && [ "$BH" -lt "$EH" ] && [ "$BW $BH $JX $JY" = "$anterior" ] && return 0
+    anterior="$BW $BH $JX $JY"
+  done
+  return 1
 }
 
 # Pixel helpers of comum.sh read the screen: here they read the screenshot.
@@ -51,17 +70,7 @@ jogador)
   iniciar_servidor
   abrir_cliente
   esperar_titulo 'Quinvara  ' || falhar "the main window did not come up on Wayland: $(grep -v '^\[' "$PASTA/cliente.log" | tail -n 3)"
-  # Wait until two screenshots in a row show the same client area, inside the
-  # window: painted and laid out (a loaded machine paints late).
-  anterior=
-  for _ in $(seq 30); do
-    sleep 0.3
-    read -r EW EH < <(geometria_wayland) || true
-    captura_weston 1-tabuleiro
-    area_preta
-    [ -n "$EW" ] && [ "$BW" -lt "$EW" ] && [ "$BH" -lt "$EH" ] && [ "$BW $BH $JX $JY" = "$anterior" ] && break
-    anterior="$BW $BH $JX $JY"
-  done
+  esperar_janela_pintada 1-tabuleiro '#000000' || falhar "the main window was not painted in black"
   echo "outer size ${EW}x$EH as told to weston; black client area ${BW}x$BH at $JX,$JY"
   [ -n "$EW" ] || falhar "the program gave weston no window geometry"
   # Qt draws a title bar and a frame: the outer size is larger than the client area.
@@ -121,6 +130,22 @@ sem_servidor)
   echo "the screen reads: $texto"
   [[ "$texto" == *"falha ao conectar"* ]] || falhar "the message box does not read 'falha ao conectar'"
   grep -q 'set_title("Quinvara  ' "$PASTA/cliente.log" && falhar "the main window came up"
+  ;;
+tema_claro)
+  # Default marks, background white, automatic text on: the text comes out black.
+  printf '\x00\x00\xff\x00\xff\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00\xff\xff\xff\x00\x01\x00\x00\x00' \
+    >"$PASTA/cores.bin"
+  iniciar_weston
+  iniciar_servidor
+  abrir_cliente
+  esperar_titulo 'Quinvara  ' || falhar "the main window did not come up on Wayland"
+  esperar_janela_pintada 1-janela '#FFFFFF' || falhar "the window does not show the stored white background"
+  echo "white client area ${BW}x$BH at $JX,$JY, outer ${EW}x$EH"
+  MENU=0
+  [ $((EW - BW)) -le 12 ] && [ $((EH - BH)) -le 80 ] || falhar "the white area ${BW}x$BH is not the window's ${EW}x$EH"
+  read -r x y < <(ponto_janela 8 0)
+  escuro=$(convert "$PASTA/tela.png" -crop "20x20+$x+$y" -depth 8 -colorspace gray -format '%[fx:minima]' info:)
+  [ "$escuro" = "0" ] || falhar "row numbers are not drawn in black"
   ;;
 *) falhar "unknown scenario '$CENARIO'" ;;
 esac
