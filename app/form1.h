@@ -80,6 +80,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void moveEvent(QMoveEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
 
 private:
@@ -95,6 +96,7 @@ private:
     void colocacaoFinal();
     void colocarLabel7SobALista();
     void layoutCompleto();
+    void seguirQuadro();
     void aplicarRetangulos(const Geometria& g);
     void aplicarTemaCompleto();
     ControlesTema controlesTema() const;

@@ -131,11 +131,24 @@ void Form1::resizeEvent(QResizeEvent* evento)
     layoutCompleto();
 }
 
-// Under a window manager the frame is known only once the window is mapped,
-// after the first layout; the outer size then changes without a resize.
+// The frame is known only once the window is shown, after the first layout,
+// and the outer size then changes without a resize: under an X window
+// manager a move follows; on Wayland, where the toolkit draws the title bar
+// itself, nothing does, so the show looks again once it has been handled.
 void Form1::moveEvent(QMoveEvent* evento)
 {
     QMainWindow::moveEvent(evento);
+    seguirQuadro();
+}
+
+void Form1::showEvent(QShowEvent* evento)
+{
+    QMainWindow::showEvent(evento);
+    QMetaObject::invokeMethod(this, &Form1::seguirQuadro, Qt::QueuedConnection);
+}
+
+void Form1::seguirQuadro()
+{
     if (!externoDoLayout_.isEmpty() && frameGeometry().size() != externoDoLayout_)
         layoutCompleto();
 }

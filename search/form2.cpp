@@ -5,6 +5,7 @@
 #include "search/geometria_form2.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -46,17 +47,25 @@ void Form2::dimensionar()
 }
 
 // Where the window manager puts a new window: not centred over the main
-// window, as a dialog would be.
+// window, as a dialog would be. On Wayland the toolkit draws the title bar
+// itself and no move follows the show, so the frame is looked at again once
+// the show has been handled.
 void Form2::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    QMetaObject::invokeMethod(this, &Form2::seguirQuadro, Qt::QueuedConnection);
 }
 
-// A window manager's frame is known only once the window is mapped: the
-// outer size is then made 75 % of the screen again, once.
 void Form2::moveEvent(QMoveEvent* evento)
 {
     QDialog::moveEvent(evento);
+    seguirQuadro();
+}
+
+// The frame is known only once the window is shown: the outer size is then
+// made 75 % of the screen again, once.
+void Form2::seguirQuadro()
+{
     if (quadroConhecido_ || frameGeometry().size() == size())
         return;
     quadroConhecido_ = true;

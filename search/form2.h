@@ -18,5 +18,6 @@ protected:
 
 private:
     void dimensionar();
+    void seguirQuadro();
     bool quadroConhecido_ = false;
 };

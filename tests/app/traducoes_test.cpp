@@ -62,8 +62,12 @@ TEST_F(TraducoesQt, TheColourDialogReadsInPortuguese)
     });
     EXPECT_EQ(seletor.escolherCor(nullptr, false, 0x00336699), -1);
     EXPECT_EQ(titulo, u"Selecionar cor"_s);
-    for (const QString& esperado : {u"Cores básicas"_s, u"Cores personalizadas"_s, u"Selecionar cor na tela"_s,
-                                    u"Adicionar às cores personalizadas"_s, u"Vermelho:"_s, u"Cancelar"_s})
+    QStringList esperados{u"Cores básicas"_s, u"Cores personalizadas"_s, u"Adicionar às cores personalizadas"_s,
+                          u"Vermelho:"_s, u"Cancelar"_s};
+    // Wayland lets no program read the screen, so Qt offers no screen picker there.
+    if (QGuiApplication::platformName() != u"wayland"_s)
+        esperados << u"Selecionar cor na tela"_s;
+    for (const QString& esperado : esperados)
         EXPECT_TRUE(textos.contains(esperado)) << esperado.toStdString() << " not in " << textos.join(u" | "_s).toStdString();
 }
 

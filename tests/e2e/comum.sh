@@ -68,6 +68,33 @@ iniciar_x() {
   esac
 }
 
+# A Wayland compositor instead of an X server: weston, headless, drawing in
+# memory (pixman) on one 1280 x 1024 output, its debug protocol on for
+# screenshots; the program then runs on Qt's Wayland platform with no X
+# server to fall back to. WAYLAND_DEBUG puts every protocol message the
+# program sends or receives in its log. Headless weston has no seat: nothing
+# can click or type there.
+iniciar_weston() {
+  unset DISPLAY
+  export WAYLAND_DISPLAY=wayland-teste QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
+  weston --backend=headless-backend.so --use-pixman --debug --width=1280 --height=1024 \
+    --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config --log="$PASTA/weston.log" >/dev/null 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 200); do
+    grep -q "launching '.*weston-desktop-shell'" "$PASTA/weston.log" 2>/dev/null && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
+    sleep 0.05
+  done
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || falhar "weston did not start"
+}
+
+# The whole output as weston draws it, into $PASTA/tela.png and the captures.
+captura_weston() {
+  rm -rf "$PASTA/tiro" && mkdir -p "$PASTA/tiro"
+  (cd "$PASTA/tiro" && WAYLAND_DEBUG= weston-screenshooter >/dev/null 2>&1) || falhar "weston-screenshooter failed"
+  mv "$PASTA"/tiro/*.png "$PASTA/tela.png"
+  cp "$PASTA/tela.png" "$CAPTURAS/$NOME_TESTE-$1.png"
+}
+
 # openbox with its stock settings (a home of its own, so no user's config is read).
 iniciar_openbox() {
   mkdir -p "$PASTA/casa"
@@ -100,7 +127,7 @@ iniciar_servidor() {
 }
 
 captura() {
-  import -window root "$CAPTURAS/$NOME_TESTE-$1.png"
+  if [ "$GERENTE" = weston ]; then captura_weston "$1"; else import -window root "$CAPTURAS/$NOME_TESTE-$1.png"; fi
 }
 
 # Waits for a window whose caption matches; prints its id.
