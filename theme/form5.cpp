@@ -144,11 +144,3 @@ void Form5::showEvent(QShowEvent* evento)
     // again, the editor stands where the player last saw it.
     setAttribute(Qt::WA_Moved, true);
 }
-
-void Form5::hideEvent(QHideEvent* evento)
-{
-    QDialog::hideEvent(evento);
-    // Hidden by its buttons, it hands the keyboard back to the main window.
-    if (!evento->spontaneous() && parentWidget() && parentWidget()->isVisible())
-        parentWidget()->activateWindow();
-}

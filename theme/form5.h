@@ -39,7 +39,6 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
-    void hideEvent(QHideEvent* evento) override;
 
 private:
     SeletorCor& seletor_;
