@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QList>
@@ -78,6 +79,23 @@ public:
         if (dono_ && dono_->isVisible())
             dono_->activateWindow();
         return resposta;
+    }
+
+protected:
+    // Some window managers (openbox) keep a minimise button on every dialog
+    // whatever the window asks for; a box minimised would leave its owner
+    // waiting with nothing to answer, so it comes straight back.
+    void changeEvent(QEvent* evento) override
+    {
+        QMessageBox::changeEvent(evento);
+        if (evento->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                    activateWindow();
+                },
+                Qt::QueuedConnection);
     }
 
 private:

@@ -57,6 +57,7 @@ TEST(ChamadaAFrente, OnlyTheOneRequestCallsAndTheSocketIsTheUsersAlone)
         {"nothing", QByteArray(), 0},
         {"something else", "sair\n", 0},
         {"the request without its end", "frente", 0},
+        {"another word as long", "fresta\n", 0},
         {"the request", "frente\n", 1},
     };
     for (const Caso& c : casos) {

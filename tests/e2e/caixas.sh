@@ -52,6 +52,19 @@ lido=$(titulo "$CAIXA")
 geometria "$CAIXA"
 echo "the 'sem resultados' box is ${GW} px wide; its title bar reads '$lido'"
 [[ "$lido" == *Quinvara* ]] || falhar "the title bar of 'sem resultados' reads '$lido', not 'Quinvara'"
+# Minimised from the title bar's button (openbox offers it on every dialog):
+# the box comes straight back, still the one to answer.
+read -r l r t b < <(quadro "$CAIXA")
+echo "the box's allowed actions: $(xprop -id "$CAIXA" _NET_WM_ALLOWED_ACTIONS | cut -d= -f2)"
+xprop -id "$CAIXA" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && falhar "the box may be maximised"
+xdotool windowminimize "$CAIXA"
+normal=
+for _ in $(seq 50); do
+  sleep 0.1
+  xprop -id "$CAIXA" WM_STATE | grep -q Normal && [ "$(xdotool getactivewindow 2>/dev/null)" = "$CAIXA" ] && { normal=1; break; }
+done
+captura 1-minimizada-volta
+[ -n "$normal" ] || falhar "the minimised box stays minimised ($(xprop -id "$CAIXA" WM_STATE | grep state))"
 fechar_e_ver_dono "$CAIXA" "sem resultados"
 
 # The colour editor, "Salvar", the "salvo" box, and the editor again.
