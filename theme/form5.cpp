@@ -144,3 +144,12 @@ void Form5::showEvent(QShowEvent* evento)
     // again, the editor stands where the player last saw it.
     setAttribute(Qt::WA_Moved, true);
 }
+
+void Form5::hideEvent(QHideEvent* evento)
+{
+    QDialog::hideEvent(evento);
+    // Hidden by its buttons (right after their message box): the window
+    // manager would leave no window active, so the keys go back to the owner.
+    if (!evento->spontaneous() && parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
+}

@@ -72,13 +72,16 @@ EDITOR=$(abrir_pelo_menu 160 1) || falhar "the colour editor did not open"
 sleep 0.5
 geometria "$EDITOR"
 antes="$GX $GY"
-clicar $((GX + 60)) $((GY + GH - 30))
+# "Salvar": 5760, 4080, 1215 x 375 twips in the editor.
+clicar $((GX + (5760 + 1215 / 2) / 15)) $((GY + (4080 + 375 / 2) / 15))
 CAIXA=$(esperar_janela '^Quinvara$' ) || falhar "'Salvar' showed nothing"
 for _ in $(seq 40); do [ "$CAIXA" != "$EDITOR" ] && break; CAIXA=$(xdotool search --onlyvisible --name '^Quinvara$' | tail -n1); sleep 0.05; done
 sleep 0.5
 captura 2-salvo
 lido=$(titulo "$CAIXA")
 geometria "$CAIXA"
+texto=$(ler_texto "$GX" "$GY" "$GW" $((GH / 2)))
+[[ "$texto" == *salvo* ]] || falhar "'Salvar' showed '$texto', not 'salvo'"
 echo "the 'salvo' box is ${GW} px wide; its title bar reads '$lido'"
 [[ "$lido" == *Quinvara* ]] || falhar "the title bar of 'salvo' reads '$lido', not 'Quinvara'"
 fechar_e_ver_dono "$CAIXA" "salvo"
