@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,23 @@ QLabel* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false
     return rotulo;
 }
 
+// The wheel over a box that the player is not working in scrolls past it: it
+// changes the choice only of the box that has the keyboard focus.
+class RodaSoComFoco final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Wheel && !static_cast<QWidget*>(objeto)->hasFocus()) {
+            evento->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
 QComboBox* comboEditavel(QWidget* pai, const QStringList& itens, const QString& textoInicial)
 {
     auto* combo = new QComboBox(pai);
@@ -49,6 +67,9 @@ QComboBox* comboEditavel(QWidget* pai, const QStringList& itens, const QString& 
     // Only the drop-down list chooses an item: no inline completion, and no
     // match of the typed text against the items when editing ends.
     combo->setCompleter(nullptr);
+    // A box takes the focus from a click or the Tab key, never from the wheel.
+    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->installEventFilter(new RodaSoComFoco(combo));
     QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
     QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
     // A text of the player's own leaves no item chosen.

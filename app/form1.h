@@ -33,6 +33,8 @@ public:
 
     // The start-up sequence. False when the program was ended during it.
     bool carregar();
+    // Asked by a second start: the window (or its open modal one) comes to the front.
+    void trazerParaFrente();
 
     void redimensionar();
     void processarClique();

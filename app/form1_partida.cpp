@@ -2,6 +2,7 @@
 // searches and the theme to the window.
 #include "app/form1.h"
 
+#include "app/chamada_frente.h"
 #include "app/instancia_unica.h"
 #include "app/textos.h"
 #include "board/concurso.h"
@@ -17,6 +18,7 @@
 #include "theme/aplicar_tema.h"
 #include "theme/controlador_tema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +41,9 @@ bool Form1::carregar()
     aplicarTemaJanela(controlesTema(), tema_->tema());
     const auto situacao = servicos_.instancia ? servicos_.instancia->verificar() : InstanciaUnica::Situacao::Livre;
     if (situacao == InstanciaUnica::Situacao::OutraEmExecucao) {
+        // Started again from the menu: the player sees the window already there.
+        if (!servicos_.instancia->pasta().isEmpty())
+            ChamadaAFrente::chamar(servicos_.instancia->pasta());
         servicos_.encerrar(0);
         return false;
     }
@@ -68,7 +73,18 @@ bool Form1::carregar()
     primeiraColocacaoInferior();
     preencherLinhas(resposta);
     colocacaoFinal();
+    if (servicos_.instancia && !servicos_.instancia->pasta().isEmpty())
+        new ChamadaAFrente(servicos_.instancia->pasta(), [this] { trazerParaFrente(); }, this);
     return true;
+}
+
+void Form1::trazerParaFrente()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    QWidget* alvo = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    alvo->raise();
+    alvo->activateWindow();
 }
 
 void Form1::closeEvent(QCloseEvent* evento)

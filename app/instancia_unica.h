@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Tells whether this instance may run. The kernel drops the lock with its
@@ -15,34 +16,39 @@ public:
     virtual Situacao verificar() = 0;
     // Why verificar() refused, as the player reads it; empty otherwise.
     virtual QString motivo() const { return {}; }
+    // The folder that holds the lock once verificar() found it; empty before.
+    virtual QString pasta() const { return {}; }
 };
 
-// One instance per user: a lock file in XDG_RUNTIME_DIR or, without it, in a
-// folder of this user's alone in the temporary folder.
+// One instance per user: a lock file in XDG_RUNTIME_DIR or, when that is not
+// a folder of this user's alone, in one made for it in the temporary folder.
 class InstanciaPorTrava final : public InstanciaUnica {
 public:
     struct Pasta {
         QString caminho;
-        // A folder with a name that anyone could take first: created 0700 when
-        // missing, and used only when it is a folder, not a link, that this user
-        // owns and no one else can write into.
-        bool privada = false;
+        // Made 0700 when missing: a name in the temporary folder that anyone
+        // could take first.
+        bool criar = false;
     };
-    static Pasta pastaPadrao();
+    // Tried in order: each is used only when it is a folder, not a link, that
+    // this user owns and no one else can write into.
+    static QList<Pasta> pastasPadrao();
 
-    explicit InstanciaPorTrava(Pasta pasta = pastaPadrao());
+    explicit InstanciaPorTrava(QList<Pasta> pastas = pastasPadrao());
     ~InstanciaPorTrava() override;
     InstanciaPorTrava(const InstanciaPorTrava&) = delete;
     InstanciaPorTrava& operator=(const InstanciaPorTrava&) = delete;
 
     Situacao verificar() override;
     QString motivo() const override { return motivo_; }
+    QString pasta() const override { return usada_; }
 
 private:
-    int abrirPastaPrivada();
-    Situacao recusar(const QString& porque);
+    int abrirPasta(const Pasta& pasta, QString& porque) const;
+    Situacao travar(int pasta, const QString& caminho);
 
-    Pasta pasta_;
+    QList<Pasta> pastas_;
     int descritor_ = -1;
+    QString usada_;
     QString motivo_;
 };

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -133,4 +134,22 @@ void Form5::keyPressEvent(QKeyEvent* evento)
         return;
     }
     QDialog::keyPressEvent(evento);
+}
+
+void Form5::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    // QDialog centres itself over its owner at every showing that it did not
+    // place before, and the second time it counts the frame once more: shown
+    // again, the editor stands where the player last saw it.
+    setAttribute(Qt::WA_Moved, true);
+}
+
+void Form5::hideEvent(QHideEvent* evento)
+{
+    QDialog::hideEvent(evento);
+    // Hidden by its buttons (right after their message box): the window
+    // manager would leave no window active, so the keys go back to the owner.
+    if (!evento->spontaneous() && parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,37 @@ TEST_F(Entrada, OnlyTheDropDownListChoosesAnItem)
     EXPECT_EQ(combo->currentText(), u"3 triplos podem estar errado"_s);
     QTest::mouseClick(j().Command1, Qt::LeftButton);
     EXPECT_TRUE(ultimoAlvo().contains("&tp=0&ap=1&")) << ultimoAlvo().constData();
+}
+
+// The wheel turned over a tolerance box, as the platform delivers it to the window.
+TEST_F(Entrada, TheWheelChangesOnlyTheBoxThatHasTheFocus)
+{
+    const auto rodar = [this](QComboBox* combo, int passos) {
+        const QPoint p = centro(combo);
+        for (int i = 0; i < passos; ++i)
+            QWindowSystemInterface::handleWheelEvent(janela(), p, janela()->mapToGlobal(p), QPoint(), QPoint(0, -120));
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    for (QComboBox* combo : {j().Combo1, j().Combo2}) {
+        SCOPED_TRACE(combo == j().Combo1 ? "Combo1" : "Combo2");
+        const QString antes = combo->currentText();
+        QTest::mouseClick(j().Text2, Qt::LeftButton);  // the focus elsewhere
+        ASSERT_TRUE(j().Text2->hasFocus());
+        rodar(combo, 3);
+        EXPECT_EQ(combo->currentIndex(), -1) << "the wheel chose an item in a box without the focus";
+        EXPECT_EQ(combo->currentText(), antes);
+        EXPECT_TRUE(j().Text2->hasFocus()) << "the wheel took the focus";
+    }
+    QTest::mouseClick(j().Command1, Qt::LeftButton);
+    EXPECT_TRUE(ultimoAlvo().contains("&tp=0&ap=0&")) << ultimoAlvo().constData();
+
+    // Clicked into, the box is the player's: the wheel moves through its items.
+    QTest::mouseClick(j().Combo1->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(j().Combo1->hasFocus());
+    rodar(j().Combo1, 2);
+    EXPECT_EQ(j().Combo1->currentIndex(), 1);
+    QTest::mouseClick(j().Command1, Qt::LeftButton);
+    EXPECT_TRUE(ultimoAlvo().contains("&tp=1&ap=0&")) << ultimoAlvo().constData();
 }
 
 TEST_F(Entrada, EnterAndReturnPressNoButtonOfTheMainWindow)

@@ -31,7 +31,18 @@ struct Vista {
     QWidget* dono = nullptr;
     bool modal = false;
     bool fechouComAAcao = false;
+    Qt::WindowFlags bandeiras;
 };
+
+// The title bar the box asks the window manager for: a close button only.
+void esperarSoFechar(const Vista& v)
+{
+    EXPECT_TRUE(v.bandeiras.testFlag(Qt::CustomizeWindowHint)) << "the window manager's own buttons are asked for";
+    EXPECT_TRUE(v.bandeiras.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(v.bandeiras.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(v.bandeiras.testFlag(Qt::WindowMinimizeButtonHint)) << "the box offers minimise";
+    EXPECT_FALSE(v.bandeiras.testFlag(Qt::WindowMaximizeButtonHint)) << "the box offers maximise";
+}
 
 // How the player closes the box.
 using Acao = std::function<void(QMessageBox*)>;
@@ -83,6 +94,7 @@ std::shared_ptr<std::optional<Vista>> quandoACaixaAbrir(Acao acao)
             v.padrao = caixa->defaultButton()->text();
         v.dono = caixa->parentWidget();
         v.modal = caixa->isModal();
+        v.bandeiras = caixa->windowFlags();
         acao(caixa);
         v.fechouComAAcao = !caixa->isVisible();
         *vista = v;
@@ -119,6 +131,7 @@ TEST(MensageiroQt, CaixaDeAvisoTemSoOKSemIconeComOTituloDoPrograma)
         EXPECT_TRUE(v.imagemVazia) << "the box shows an icon";
         EXPECT_EQ(v.botoes, QStringList{u"OK"_s});
         EXPECT_TRUE(v.modal);
+        esperarSoFechar(v);
         EXPECT_TRUE(v.fechouComAAcao) << c.nome << " does not close the box";
     }
 }
@@ -151,6 +164,7 @@ TEST(MensageiroQt, PerguntaTemSimPadraoENaoEAsTeclasRespondem)
         EXPECT_EQ(v.botoes, (QStringList{u"Não"_s, u"Sim"_s}));
         EXPECT_EQ(v.padrao, u"Sim"_s) << "the default answer is not Sim";
         EXPECT_TRUE(v.modal);
+        esperarSoFechar(v);
         EXPECT_TRUE(v.fechouComAAcao) << c.nome << " does not close the question";
         EXPECT_EQ(resposta, c.resposta);
     }
