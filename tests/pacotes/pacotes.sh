@@ -73,8 +73,18 @@ for pagina in man6/quinvara.6.gz man8/quinvara-servidor.8.gz; do
 done
 SERVIDOR_PACOTE="$RAIZ/usr/bin/quinvara-servidor"
 pagina=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$RAIZ/usr/share/man/man8/quinvara-servidor.8.gz" 2>/dev/null)
-for palavra in $("$SERVIDOR_PACOTE" --help | grep -oE -- '(^| )(--?[a-z-]+|gerar-demo|importar)' | sort -u); do
-  grep -qF -- "$palavra" <<<"$pagina" || falhar "the server's manual page does not name $palavra of its --help"
+# The entries of one section of the page: the first word of each item's line,
+# and the other spellings after it ("-h, --help").
+entradas() {
+  awk -v s="$1" '/^[^ ]/ { dentro = ($0 == s); next }
+    dentro && /^       [^ ]/ { print $1; for (i = 2; i <= NF && $i ~ /^-/; i++) print $i }' <<<"$pagina"
+}
+for opcao in $("$SERVIDOR_PACOTE" --help | grep -oE -- '(^| )--[a-z-]+' | sort -u); do
+  entradas OPÇÕES | tr -d ',' | grep -qx -- "$opcao" ||
+    falhar "the server's manual page has no entry under OPÇÕES for $opcao of its --help"
+done
+for sub in gerar-demo importar; do
+  entradas COMANDOS | grep -qx -- "$sub" || falhar "the server's manual page has no entry under COMANDOS for $sub"
 done
 for secao in SINAIS ARQUIVOS SAÍDA SIGHUP SIGTERM /var/lib/quinvara-servidor; do
   grep -q -- "$secao" <<<"$pagina" || falhar "the server's manual page says nothing of $secao"

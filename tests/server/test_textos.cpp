@@ -113,10 +113,12 @@ TEST(LinhaDeComando, FormasAceitas)
     }
 }
 
-// The version goes to standard output whatever else is on the line, and nothing is served.
+// The version goes to standard output whatever else is on the line, and nothing
+// is served. (With a bad port beside it, a --version not understood fails at
+// once instead of serving on port 455.)
 TEST(LinhaDeComando, VersaoDoProjeto)
 {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "--porta", "x"},
                                                   std::vector<std::string>{"--porta", "x", "--version"}}) {
         std::ostringstream saida;
         std::ostringstream erros;
