@@ -89,7 +89,10 @@ montagens=()
 listen=$(sed -n 's/^ListenStream=//p' "${UNIDADE%.service}.socket")
 [ -n "$listen" ] || falhar "no ListenStream= in the unit's socket"
 
-(umask "$mascara" && exec systemd-socket-activate -l "$listen" -- \
+# systemd-socket-activate hands on only the variables it is told to.
+ambiente=()
+for v in ASAN_OPTIONS UBSAN_OPTIONS; do [ -z "${!v:-}" ] || ambiente+=(-E "$v"); done
+(umask "$mascara" && exec systemd-socket-activate "${ambiente[@]}" -l "$listen" -- \
   "${montagens[@]}" "${filtro[@]}" --notificacoes "$PASTA/notificacoes" -- "${comando[@]}") \
   >"$PASTA/servidor.log" 2>&1 &
 PIDS+=($!)
