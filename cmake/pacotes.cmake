@@ -31,10 +31,9 @@ set(CPACK_PACKAGE_VENDOR "Quinvara")
 set(CPACK_PACKAGE_CONTACT "Quinvara maintainers <maintainers@users.noreply.c-seed-0f385da1.example>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://${QUINVARA_WEB}/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install scripts see /usr as the prefix, as an install there would (the
+# menu entry's Exec, the units' ExecStart), not the build's /usr/local.
 set(CPACK_INSTALL_PREFIX /usr)
-# The install scripts then see /usr as the prefix, as an install there
-# would (the menu entry's Exec, the units' ExecStart), and write under DESTDIR.
-set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL cliente servidor)
