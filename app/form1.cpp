@@ -7,6 +7,7 @@
 #include "common/mensageiro.h"
 #include "search/pesquisas.h"
 #include "theme/aplicar_tema.h"
+#include "theme/arquivo_cores.h"
 #include "theme/controlador_tema.h"
 
 #include <QCheckBox>
@@ -143,8 +144,8 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     ligacoes.definirCheck1 = [this](int valor) { Check1->setChecked(valor != 0); };
     ligacoes.aplicarTema = [this](const Tema&) { aplicarTemaCompleto(); };
     ligacoes.janelaPrincipal = this;
-    tema_ = std::make_unique<ControladorTema>(servicos_.pastaExecutavel + u"/cores.bin"_s, *servicos_.mensageiro,
-                                              *servicos_.seletorCor, std::move(ligacoes));
+    tema_ = std::make_unique<ControladorTema>(caminhoCores(servicos_.pastaExecutavel, servicos_.pastaConfiguracao),
+                                              *servicos_.mensageiro, *servicos_.seletorCor, std::move(ligacoes));
 
     // Every change of "2 cliques pra abrir", the program's own included, is stored at once.
     connect(Check1, &QCheckBox::stateChanged, this, [this] { tema_->salvarCores(false); });

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +34,7 @@ Servicos ServicosDoPrograma::servicos()
     s.instancia = &instancia_;
     s.enderecoServidor = pedidos::enderecoServidor();
     s.pastaExecutavel = QCoreApplication::applicationDirPath();
+    s.pastaConfiguracao = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     s.idMaquina = lerIdMaquina();
     s.separadorDecimal = separadorDecimalDoSistema();
     // Ending at once: no close handler runs and nothing is saved.

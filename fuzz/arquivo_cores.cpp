@@ -11,7 +11,7 @@ namespace {
 const QString& caminho()
 {
     static const QTemporaryDir pasta;
-    static const QString arquivo = caminhoCores(pasta.path());
+    static const QString arquivo = caminhoCores(pasta.path(), QString());
     return arquivo;
 }
 

@@ -170,6 +170,10 @@ int executar(std::span<const std::string> argumentos, std::ostream& saida, std::
             saida << textoDeAjuda();
             return 0;
         }
+        if (std::holds_alternative<ComandoVersao>(c)) {
+            saida << textoDeVersao();
+            return 0;
+        }
         if (const auto* g = std::get_if<ComandoGerarDemo>(&c)) {
             gerarDemoEmArquivo(g->banco);
             saida << "conjunto de demonstração gravado em " << g->banco << "\n";

@@ -11,6 +11,7 @@ struct Leitura final {
     std::vector<std::pair<std::string, std::string>> opcoes;
     std::vector<std::string> soltos;
     bool ajuda = false;
+    bool versao = false;
     bool demoSeFaltar = false;
 };
 
@@ -26,6 +27,8 @@ OuErro<Leitura> separar(std::span<const std::string> args)
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             l.ajuda = true;
+        } else if (a == "--version") {
+            l.versao = true;
         } else if (a == "--demo-se-faltar") {
             l.demoSeFaltar = true;
         } else if (a.starts_with("--")) {
@@ -65,6 +68,8 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
     const Leitura& l = std::get<Leitura>(lida);
     if (l.ajuda)
         return ComandoAjuda{};
+    if (l.versao)
+        return ComandoVersao{};
 
     std::optional<std::string> banco;
     ComandoServir servir;
@@ -109,7 +114,7 @@ std::string textoDeAjuda()
            "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n"
            "  quinvara-servidor gerar-demo --banco F\n"
            "  quinvara-servidor importar --banco F arquivo.csv\n"
-           "  quinvara-servidor --help\n"
+           "  quinvara-servidor --help | --version\n"
            "\n"
            "Servidor de referência do Quinvara: atende os seis pedidos do cliente.\n"
            "  --endereco A      endereço onde escutar (padrão 127.0.0.1)\n"
@@ -133,6 +138,11 @@ std::string textoDeAjuda()
            "diz por quê na saída de erros.\n"
            "Parar: SIGTERM ou SIGINT (Ctrl+C). Deixa de aceitar conexões, termina os\n"
            "pedidos em curso (por até 5 s) e sai com 0.\n";
+}
+
+std::string textoDeVersao()
+{
+    return "quinvara-servidor " QUINVARA_VERSAO "\n";
 }
 
 }  // namespace servidor

@@ -26,12 +26,15 @@ struct ComandoImportar final {
 };
 
 struct ComandoAjuda final {};
+struct ComandoVersao final {};
 
-using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda>;
+using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda, ComandoVersao>;
 
 // The arguments after the program's name.
 OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos);
 
 std::string textoDeAjuda();
+// "quinvara-servidor 2.3" and a line break.
+std::string textoDeVersao();
 
 }  // namespace servidor

@@ -1,10 +1,12 @@
 #include "theme/arquivo_cores.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +78,69 @@ int abrirOuCriar(const QString& caminho)
     return -1;
 }
 
+// Up to the first record's 24 bytes, fewer when the file is shorter; 0 or the error.
+int lerRegistro(int fd, QByteArray& bytes)
+{
+    bytes = QByteArray(tamanhoRegistro, '\0');
+    qsizetype lidos = 0;
+    while (lidos < tamanhoRegistro) {
+        const ssize_t n = ::pread(fd, bytes.data() + lidos, static_cast<size_t>(tamanhoRegistro - lidos),
+                                  static_cast<off_t>(lidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        lidos += n;
+    }
+    bytes.truncate(lidos);
+    return 0;
+}
+
+// The kernel's own answer for the open() that would create the file: modes,
+// ACLs, a read-only mount. Unlike a trial file, it leaves nothing behind in a
+// folder that is not the player's, not even a changed modification time.
+bool pastaGravavel(const QString& pasta)
+{
+    return ::access(QFile::encodeName(pasta).constData(), W_OK | X_OK) == 0;
+}
+
+// A configuration folder holds the player's own settings: only the player may look in.
+void criarPastas(const QString& pasta)
+{
+    const QFileInfo info(pasta);
+    if (info.exists() || info.isSymLink() || info.isRoot())
+        return;
+    criarPastas(info.absolutePath());
+    ::mkdir(QFile::encodeName(pasta).constData(), 0700);
+}
+
+// The record of the file beside the executable, into a player's file not yet
+// made. Neither is opened through a link; a half-written copy is removed again.
+void copiarSeFaltar(const QString& origem, const QString& destino)
+{
+    // Non-blocking, so that a FIFO in its place cannot hold the start-up.
+    const int de = abrir(origem, O_RDONLY | O_NONBLOCK);
+    if (de < 0)
+        return;
+    struct stat info {};
+    QByteArray bytes;
+    const bool lido = ::fstat(de, &info) == 0 && S_ISREG(info.st_mode) && lerRegistro(de, bytes) == 0;
+    ::close(de);
+    if (!lido)
+        return;
+    const int para = abrir(destino, O_WRONLY | O_CREAT | O_EXCL);
+    if (para < 0)
+        return;
+    ssize_t n;
+    do
+        n = ::pwrite(para, bytes.constData(), static_cast<size_t>(bytes.size()), 0);
+    while (n < 0 && errno == EINTR);
+    if ((::close(para) != 0 || n != bytes.size()))
+        ::unlink(QFile::encodeName(destino).constData());
+}
+
 }  // namespace
 
 QByteArray serializarRegistro(const RegistroCores& registro)
@@ -98,9 +163,15 @@ RegistroCores desserializarRegistro(const QByteArray& bytes)
     return registro;
 }
 
-QString caminhoCores(const QString& pastaExecutavel)
+QString caminhoCores(const QString& pastaExecutavel, const QString& pastaUsuario)
 {
-    return pastaExecutavel + u"/cores.bin"_s;
+    const QString aoLado = pastaExecutavel + u"/cores.bin"_s;
+    if (pastaUsuario.isEmpty() || pastaGravavel(pastaExecutavel))
+        return aoLado;
+    criarPastas(pastaUsuario);
+    const QString doJogador = pastaUsuario + u"/cores.bin"_s;
+    copiarSeFaltar(aoLado, doJogador);
+    return doJogador;
 }
 
 std::optional<FalhaArquivo> lerArquivoCores(const QString& caminho, RegistroCores& registro)
@@ -116,24 +187,11 @@ std::optional<FalhaArquivo> lerArquivoCores(const QString& caminho, RegistroCore
             return falha(erro);
     }
 
-    QByteArray bytes(tamanhoRegistro, '\0');
-    qsizetype lidos = 0;
-    while (lidos < tamanhoRegistro) {
-        const ssize_t n = ::pread(fd, bytes.data() + lidos, static_cast<size_t>(tamanhoRegistro - lidos),
-                                  static_cast<off_t>(lidos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int erro = errno;
-            ::close(fd);
-            return falha(erro);
-        }
-        if (n == 0)
-            break;
-        lidos += n;
-    }
+    QByteArray bytes;
+    const int erroLeitura = lerRegistro(fd, bytes);
     ::close(fd);
-    bytes.truncate(lidos);
+    if (erroLeitura != 0)
+        return falha(erroLeitura);
     registro = desserializarRegistro(bytes);
     return std::nullopt;
 }

@@ -18,8 +18,14 @@ struct FalhaArquivo {
     QString descricao;  // its text
 };
 
-// The executable's folder followed by "/cores.bin".
-QString caminhoCores(const QString& pastaExecutavel);
+// Where cores.bin lives, decided once at start-up. Beside the executable (its
+// folder followed by "/cores.bin") when the player may create files in that
+// folder, as in a per-user install; otherwise in the player's own folder
+// `pastaUsuario`, made if missing (mode 0700). A cores.bin that stands beside
+// the executable (never a link) gives the player's file its first 24 bytes when
+// that file is made, so a folder that turned read-only keeps the theme. With no
+// player's folder, beside the executable.
+QString caminhoCores(const QString& pastaExecutavel, const QString& pastaUsuario);
 
 // Opens for reading and writing, creating an empty file when missing, reads record 1.
 // On failure the record is left as it was and the failure is returned. Neither

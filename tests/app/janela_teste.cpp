@@ -39,6 +39,7 @@ bool JanelaTeste::iniciarComoEsta()
     s.instancia = &instancia;
     s.enderecoServidor = enderecoForcado.isEmpty() ? servidor.base() : enderecoForcado;
     s.pastaExecutavel = pasta.path();
+    s.pastaConfiguracao = configuracao.filePath(u"quinvara"_s);
     s.idMaquina = u"maquina-de-teste"_s;
     s.separadorDecimal = u',';
     s.encerrar = [this](int codigo) { codigoEncerramento = codigo; };

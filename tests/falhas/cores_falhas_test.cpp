@@ -1,5 +1,5 @@
 // cores.bin that the program can read but not keep: damaged switches, a
-// read-only folder, a full disk, a link in its place. The other rows of the table (missing, short,
+// read-only file, a full disk, a link in its place. The other rows of the table (missing, short,
 // long, a folder in its place) are the theme's own tests.
 #include "tests/falhas/apoio_falhas.h"
 #include "tests/falhas/montagem_privada.h"
@@ -70,7 +70,8 @@ TEST(InterruptoresDanificados, QualquerValorDiferenteDeZeroLigaEOCliqueGrava1)
     }
 }
 
-// Root ignores file modes, so the folder is made read-only by a mount.
+// Root ignores file modes, so the file is made read-only by a mount; its
+// folder stays writable, so the file stays the one beside the executable.
 TEST(CoresSoDeLeitura, CarregaOTemaEFalhaAoGravarSemPerderOArquivo)
 {
     for (std::int16_t doisCliques : {std::int16_t(0), std::int16_t(1)}) {
@@ -81,7 +82,7 @@ TEST(CoresSoDeLeitura, CarregaOTemaEFalhaAoGravarSemPerderOArquivo)
         MontagemPrivada montagem;
         if (!montagem.ok())
             GTEST_SKIP() << "no private mount namespace here: " << montagem.erro().toStdString();
-        ASSERT_TRUE(montagem.tornarSoLeitura(t.pasta.path())) << montagem.erro().toStdString();
+        ASSERT_TRUE(montagem.tornarSoLeitura(caminhoCores(t))) << montagem.erro().toStdString();
 
         ASSERT_TRUE(t.iniciar());
         Form1& j = *t.janela;

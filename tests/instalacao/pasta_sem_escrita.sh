@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The client installed where the player cannot write (by root, run by a plain
 # user; or, without root, a folder made read-only): it comes up in the default
-# theme, ticking "2 cliques pra abrir" says nothing and stores nothing, and
-# "Salvar" in the colour editor shows "erro 13" and the system's text. This is
-# why the README installs the client per user.
+# theme, and ticking "2 cliques pra abrir" and "Salvar" in the colour editor
+# store the record in the player's ~/.config/quinvara/cores.bin, never beside
+# the executable.
 # Arguments: the client, the server, the folder for screenshots.
 source "$(dirname "$0")/../e2e/comum.sh"
 source "$(dirname "$0")/comum.sh"
@@ -13,10 +13,13 @@ preparar_instalacao "$BUILD" "$PASTA/instalacao"
 prefixo="$PASTA/usr"
 instalar "$prefixo" cliente
 chmod 755 "$PASTA" "$PASTA/instalacao"
+export HOME="$PASTA/casa"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
+DO_JOGADOR="$HOME/.config/quinvara/cores.bin"
 if root_de_verdade; then
   como=("${COMO_COMUM[@]}")
-  export HOME="$PASTA/casa"
-  mkdir -p "$HOME" && chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
+  chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
 else
   # Root of a user namespace would write there anyway: without capabilities
   # the folder's mode holds for it too.
@@ -35,7 +38,7 @@ read -r x y < <(caixa 0 1)
 clicar "$x" "$y" 1
 pixel_fica "$x" "$y" "#0000FF" || falhar "the default theme's left click does not mark blue"
 
-# "2 cliques pra abrir": ticked on screen, no message, nothing stored.
+# "2 cliques pra abrir": ticked on screen, no message, stored in the player's folder.
 # Its box stands at the left, just above the result list, which starts under
 # the 14th row.
 x=$((JX + 14))
@@ -49,8 +52,14 @@ sleep 0.5
 captura 1-dois-cliques
 [ "$(janelas_secundarias)" -eq 0 ] || falhar "ticking \"2 cliques pra abrir\" showed a message"
 [ ! -e "$prefixo/bin/cores.bin" ] || falhar "a cores.bin appeared in a folder the player cannot write"
+# The default theme, "2 cliques pra abrir" ticked: the 24 bytes of the file's format.
+esperado=$(printf '%s' 0000ff00 ffff0000 ff000000 ffffff00 00000000 0000 0100)
+for _ in $(seq 20); do [ "$(od -An -tx1 -v "$DO_JOGADOR" 2>/dev/null | tr -d ' \n')" = "$esperado" ] && break; sleep 0.1; done
+[ "$(od -An -tx1 -v "$DO_JOGADOR" 2>/dev/null | tr -d ' \n')" = "$esperado" ] ||
+  falhar "ticking \"2 cliques pra abrir\" did not store the record in $DO_JOGADOR"
+[ "$(stat -c %a "$(dirname "$DO_JOGADOR")")" = 700 ] || falhar "the player's folder is not the player's alone"
 
-# configurações -> cores -> "Salvar": "erro 13" and the system's text.
+# configurações -> cores -> "Salvar": "salvo", the record still in the player's file.
 EDITOR=$(abrir_pelo_menu 160 1) || falhar "the colour editor did not open"
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$EDITOR")"
@@ -69,9 +78,9 @@ eval "$(xdotool getwindowgeometry --shell "$CAIXA")"
 texto=$(import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -resize 300% -colorspace gray png:- |
   tesseract - - --psm 6 2>/dev/null)
 echo "the message reads: $texto"
-grep -q "erro 13" <<<"$texto" || falhar "the message does not say \"erro 13\""
-grep -qi "permission denied" <<<"$texto" || falhar "the message does not give the system's text"
-[ ! -e "$prefixo/bin/cores.bin" ] || falhar "\"Salvar\" wrote a cores.bin"
+grep -q "salvo" <<<"$texto" || falhar "the message does not say \"salvo\""
+[ ! -e "$prefixo/bin/cores.bin" ] || falhar "\"Salvar\" wrote a cores.bin beside the executable"
+[ "$(od -An -tx1 -v "$DO_JOGADOR" | tr -d ' \n')" = "$esperado" ] || falhar "\"Salvar\" changed the record"
 tecla "$CAIXA" Return
 sleep 0.5
 [ "$(janelas_secundarias)" -eq 0 ] || falhar "a \"salvo\" message or the editor is still shown"

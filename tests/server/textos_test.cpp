@@ -2,11 +2,13 @@
 
 #include "server/base/dobrar.h"
 #include "server/base/formato.h"
+#include "server/executar.h"
 #include "server/linha_comando.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 using namespace servidor;
 
@@ -100,11 +102,29 @@ TEST(LinhaDeComando, FormasAceitas)
         {{"importar", "--banco", "d.db", "b.csv"}, ComandoImportar{"d.db", "b.csv"}},
         {{"--help"}, ComandoAjuda{}},
         {{"importar", "-h"}, ComandoAjuda{}},
+        {{"--version"}, ComandoVersao{}},
+        {{"--banco", "x.db", "--version"}, ComandoVersao{}},
+        {{"--help", "--version"}, ComandoAjuda{}},
     };
     for (const CasoLinha& c : casos) {
         const auto lido = lerLinhaDeComando(c.args);
         ASSERT_FALSE(ehErro(lido)) << testing::PrintToString(c.args) << std::get<Erro>(lido).motivo;
         EXPECT_TRUE(iguais(std::get<Comando>(lido), c.esperado)) << testing::PrintToString(c.args);
+    }
+}
+
+// The version goes to standard output whatever else is on the line, and nothing
+// is served. (With a bad port beside it, a --version not understood fails at
+// once instead of serving on port 455.)
+TEST(LinhaDeComando, VersaoDoProjeto)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "--porta", "x"},
+                                                  std::vector<std::string>{"--porta", "x", "--version"}}) {
+        std::ostringstream saida;
+        std::ostringstream erros;
+        EXPECT_EQ(executar(args, saida, erros), 0) << testing::PrintToString(args);
+        EXPECT_EQ(saida.str(), "quinvara-servidor " QUINVARA_VERSAO_PROJETO "\n");
+        EXPECT_EQ(erros.str(), "");
     }
 }
 

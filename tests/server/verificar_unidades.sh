@@ -13,7 +13,8 @@ fi
 falhou=0
 verificar() {
   local saida rc
-  saida=$(systemd-analyze verify "$@" 2>&1)
+  # Documentation= names the manual page, which verify looks up with man.
+  saida=$(MANPATH=$paginas systemd-analyze verify "$@" 2>&1)
   rc=$?
   # Only what concerns these units; the rest of the machine is not under test.
   if [ $rc -ne 0 ] || grep -q 'quinvara-servidor' <<<"$saida"; then
@@ -23,7 +24,23 @@ verificar() {
   fi
 }
 
+paginas=$obra/man
 verificar "$obra/systemd-teste/quinvara-servidor.socket" "$obra/systemd-teste/quinvara-servidor.service"
+
+# What the service may still do, as systemd scores it (0 nothing, 10 all): at most 0.5.
+exposicao() {
+  local saida rc
+  saida=$(systemd-analyze security --offline=yes --threshold=5 "$1" 2>&1)
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "systemd-analyze security $1: exposição acima de 0.5 (saída $rc):"
+    grep -E '✗|Overall' <<<"$saida"
+    falhou=1
+  else
+    grep -o 'Overall exposure level.*' <<<"$saida"
+  fi
+}
+exposicao "$obra/systemd-teste/quinvara-servidor.service"
 
 temporaria=$(mktemp -d)
 trap 'rm -rf "$temporaria"' EXIT
@@ -50,7 +67,9 @@ if ! grep -qxF "$esperado" "$unidades/quinvara-servidor.service"; then
 fi
 grep -qx 'ListenStream=127.0.0.1:455' "$unidades/quinvara-servidor.socket" \
   || { echo "o socket instalado não escuta em 127.0.0.1:455"; falhou=1; }
+paginas=$prefixo/share/man
 verificar "$unidades/quinvara-servidor.socket" "$unidades/quinvara-servidor.service"
+exposicao "$unidades/quinvara-servidor.service"
 
 [ $falhou -eq 0 ] && echo "unidades verificadas ($versao)" | head -1
 exit $falhou

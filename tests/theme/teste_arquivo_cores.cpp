@@ -55,14 +55,14 @@ TEST(RegistroCores, EntradaCurtaLeZerosEBytesAlemDe23SaoIgnorados)
 
 TEST(ArquivoCores, CaminhoAcrescentaBarraENomeSemOlharOFimDaPasta)
 {
-    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara")), QStringLiteral("/opt/quinvara/cores.bin"));
-    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara/")), QStringLiteral("/opt/quinvara//cores.bin"));
+    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara"), QString()), QStringLiteral("/opt/quinvara/cores.bin"));
+    EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara/"), QString()), QStringLiteral("/opt/quinvara//cores.bin"));
 }
 
 class ArquivoCoresNoDisco : public ::testing::Test {
 protected:
     QTemporaryDir pasta;
-    QString caminho = caminhoCores(pasta.path());
+    QString caminho = caminhoCores(pasta.path(), QString());
 };
 
 TEST_F(ArquivoCoresNoDisco, LeituraPorConteudo)
