@@ -1,6 +1,7 @@
 #include "net/enviar_requisicao.h"
 
 #include "net/decodificar_corpo.h"
+#include "net/texto_requisicao.h"
 
 #include <curl/curl.h>
 

@@ -3,6 +3,8 @@
 // the first request without delaying the window.
 #include "net/modulo_curl.h"
 
+#include "net/enviar_requisicao.h"
+
 #include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) Transporte* quinvaraNovoTransporteCurl(

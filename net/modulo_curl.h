@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/enviar_requisicao.h"
+#include "common/mensageiro.h"
+#include "net/transporte.h"
 
 // The entry of the module that holds TransporteCurl and links libcurl: a new
 // transport, owned by the caller.

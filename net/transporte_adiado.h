@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/enviar_requisicao.h"
+#include "common/mensageiro.h"
 #include "net/transporte.h"
 
 #include <QString>

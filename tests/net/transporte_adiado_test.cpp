@@ -3,6 +3,7 @@
 // whatever libcurl it holds came from the module.
 #include "net/transporte_adiado.h"
 
+#include "net/texto_requisicao.h"
 #include "tests/common/falsos.h"
 #include "tests/common/servidor_bruto.h"
 
