@@ -7,6 +7,7 @@
 #include "common/mensageiro.h"
 #include "search/pesquisas.h"
 #include "theme/aplicar_tema.h"
+#include "theme/arquivo_cores.h"
 #include "theme/controlador_tema.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     ligacoes.definirCheck1 = [this](int valor) { Check1->setChecked(valor != 0); };
     ligacoes.aplicarTema = [this](const Tema&) { aplicarTemaCompleto(); };
     ligacoes.janelaPrincipal = this;
-    tema_ = std::make_unique<ControladorTema>(servicos_.pastaExecutavel + u"/cores.bin"_s, *servicos_.mensageiro,
+    tema_ = std::make_unique<ControladorTema>(caminhoCores(servicos_.pastaExecutavel), *servicos_.mensageiro,
                                               *servicos_.seletorCor, std::move(ligacoes));
 
     // Every change of "2 cliques pra abrir", the program's own included, is stored at once.
