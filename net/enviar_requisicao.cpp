@@ -15,12 +15,6 @@ namespace {
 
 using Cronometro = std::chrono::steady_clock;
 
-void iniciarCurlUmaVez()
-{
-    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)iniciado;
-}
-
 struct Transferencia {
     CURL* curl = nullptr;
     // Made at the first byte of the body, when the answer's head is all in.
@@ -133,7 +127,6 @@ Lista montarCabecalhos(const QString& cabecalhos, bool comCorpo)
 TransporteCurl::TransporteCurl(Mensageiro& mensageiro, OpcoesTransporte opcoes)
     : mensageiro_(mensageiro), opcoes_(opcoes)
 {
-    iniciarCurlUmaVez();
 }
 
 QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corpo,
