@@ -20,7 +20,7 @@ double quinzeDigitos(double valor)
 
 }  // namespace
 
-const std::array<LinhaFator, quantidadeControles> tabelaFatores{{
+constexpr std::array<LinhaFator, quantidadeControles> tabelaFatores{{
     {Controle::Check2, false, 496, 504, 417, 17},
     {Controle::Check1, false, 8, 504, 153, 17},
     {Controle::Frame2, false, 856, 56, 305, 145},
@@ -45,6 +45,24 @@ const std::array<LinhaFator, quantidadeControles> tabelaFatores{{
     {Controle::Label2, false, 456, 24, 273, 27},
     {Controle::Label1, false, 72, 24, 273, 27},
 }};
+
+namespace {
+
+// A row left out of the table would leave its control at 0, 0, 0, 0 without
+// a word (the array fills the rest with Check2's index).
+constexpr bool cadaControleTemUmaLinha()
+{
+    std::array<int, quantidadeControles> linhas{};
+    for (const LinhaFator& f : tabelaFatores)
+        ++linhas[static_cast<std::size_t>(indice(f.controle))];
+    for (const int n : linhas)
+        if (n != 1)
+            return false;
+    return true;
+}
+static_assert(cadaControleTemUmaLinha(), "the factor table needs exactly one row for every control");
+
+}  // namespace
 
 double fatorLargura(int n)
 {

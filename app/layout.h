@@ -9,6 +9,7 @@ enum class Controle {
     Picture3, Picture2, Picture1, List1, Label11, Label10, Label7, Label6, Label4, Label3, Label2, Label1,
 };
 inline constexpr int quantidadeControles = 23;
+static_assert(static_cast<int>(Controle::Label1) + 1 == quantidadeControles, "one count for the controls");
 inline constexpr int linhasLayout = 14;
 
 struct LinhaFator {

@@ -1,6 +1,6 @@
 // The header-text rule and the body's apostrophes.
 #include "fuzz/apoio_fuzz.h"
-#include "net/enviar_requisicao.h"
+#include "net/texto_requisicao.h"
 
 using namespace Qt::StringLiterals;
 

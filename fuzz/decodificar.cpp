@@ -1,7 +1,6 @@
 // Decoding an answer's bytes by the charset its Content-Type declares.
 #include "fuzz/apoio_fuzz.h"
 #include "net/decodificar_corpo.h"
-#include "net/enviar_requisicao.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
 // The two requests that carry text from outside (the shop search text and a
 // result line): the value can neither cut the request nor change on the way.
 #include "fuzz/apoio_fuzz.h"
-#include "net/enviar_requisicao.h"
 #include "net/pedidos.h"
+#include "net/texto_requisicao.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // What goes on the wire for a URL text: only printable ASCII, and the text's
 // own bytes where they may stand raw.
 #include "fuzz/apoio_fuzz.h"
-#include "net/enviar_requisicao.h"
+#include "net/texto_requisicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho)
 {

@@ -1,7 +1,5 @@
 #include "net/decodificar_corpo.h"
 
-#include "net/enviar_requisicao.h"
-
 #include <algorithm>
 #include <array>
 #include <limits>

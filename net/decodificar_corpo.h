@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 #include <QtGlobal>
+
+// Decodes an answer's bytes by the charset its Content-Type declares (UTF-8 when none).
+QString decodificarCorpo(const QByteArray& bytes, const QByteArray& contentType);
 
 // Decodes an answer's body piece by piece, as it arrives, into one text: the
 // body and its text are never both held whole. However the body is cut into

@@ -1,6 +1,7 @@
 #include "net/enviar_requisicao.h"
 
 #include "net/decodificar_corpo.h"
+#include "net/texto_requisicao.h"
 
 #include <curl/curl.h>
 
@@ -13,12 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Cronometro = std::chrono::steady_clock;
-
-void iniciarCurlUmaVez()
-{
-    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)iniciado;
-}
 
 struct Transferencia {
     CURL* curl = nullptr;
@@ -132,7 +127,6 @@ Lista montarCabecalhos(const QString& cabecalhos, bool comCorpo)
 TransporteCurl::TransporteCurl(Mensageiro& mensageiro, OpcoesTransporte opcoes)
     : mensageiro_(mensageiro), opcoes_(opcoes)
 {
-    iniciarCurlUmaVez();
 }
 
 QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corpo,

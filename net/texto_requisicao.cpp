@@ -1,5 +1,6 @@
+#include "net/texto_requisicao.h"
+
 #include "common/texto.h"
-#include "net/enviar_requisicao.h"
 
 using namespace Qt::StringLiterals;
 

@@ -42,15 +42,38 @@ void TransporteAdiado::carregar()
             continue;
         }
         void* modulo = ::dlopen(arquivo.constData(), RTLD_NOW | RTLD_LOCAL);
-        void* entrada = modulo ? ::dlsym(modulo, nomeFabricaTransporteCurl) : nullptr;
-        if (entrada) {
-            curl_.reset(reinterpret_cast<FabricaTransporteCurl>(entrada)(mensageiro_, opcoes_));
+        void* iniciar = modulo ? ::dlsym(modulo, nomeIniciarCurl) : nullptr;
+        void* fabrica = iniciar ? ::dlsym(modulo, nomeFabricaTransporteCurl) : nullptr;
+        if (fabrica) {
+            arquivo_ = arquivo;
+            iniciarCurl_ = reinterpret_cast<IniciarCurl>(iniciar);
+            fabrica_ = reinterpret_cast<FabricaTransporteCurl>(fabrica);
+            concluir(true);
             return;
         }
         const char* erro = ::dlerror();
         motivo = erro ? QByteArray(erro) : arquivo + ": not a transport module";
     }
-    // An installation without its module: the one place this is said.
+    avisar(motivo);
+}
+
+// libcurl's global set-up, then the transport. A set-up that may not run
+// beside other threads is left for the thread that waits for the transport.
+void TransporteAdiado::concluir(bool noCarregador)
+{
+    const IniciacaoCurl iniciacao = iniciarCurl_(noCarregador);
+    if (iniciacao.estado == IniciacaoCurl::adiada)
+        return;
+    iniciarCurl_ = nullptr;
+    if (iniciacao.estado == IniciacaoCurl::feita)
+        curl_.reset(fabrica_(mensageiro_, opcoes_));
+    else
+        avisar(arquivo_ + ": libcurl's set-up failed: " + (iniciacao.erro ? iniciacao.erro : "no reason given"));
+}
+
+// An installation whose transport cannot work: the one place this is said.
+void TransporteAdiado::avisar(const QByteArray& motivo)
+{
     qWarning("quinvara: %s", motivo.constData());
 }
 
@@ -59,6 +82,8 @@ void TransporteAdiado::esperar()
     iniciar();
     if (carga_.joinable())
         carga_.join();
+    if (iniciarCurl_)
+        concluir(false);
 }
 
 QString TransporteAdiado::enviarRequisicao(const QString& url, const QString& corpo, const QString& metodo,

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "net/enviar_requisicao.h"
+#include "common/mensageiro.h"
+#include "net/modulo_curl.h"
 #include "net/transporte.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +15,11 @@
 // The program's transport. TransporteCurl lives in a module of its own that
 // links libcurl; iniciar() loads it on a worker thread, so that libcurl's
 // libraries and global set-up overlap with the building of the window. The
-// first request waits for it. A module that cannot be loaded leaves every
-// request failed, as a request object that cannot be made: "falha ao
-// conectar" and an empty text.
+// first request waits for it. libcurl's global set-up runs on the worker
+// where libcurl says it is thread-safe, otherwise on the thread of the first
+// request once the worker has ended. A module that cannot be loaded, or a
+// set-up that fails, leaves every request failed, as a request object that
+// cannot be made: "falha ao conectar" and an empty text.
 class TransporteAdiado final : public Transporte {
 public:
     // modulos: the places where the module may be, tried in order.
@@ -30,6 +35,8 @@ public:
 
 private:
     void carregar();
+    void concluir(bool noCarregador);
+    static void avisar(const QByteArray& motivo);
     void esperar();
 
     Mensageiro& mensageiro_;
@@ -37,7 +44,11 @@ private:
     const OpcoesTransporte opcoes_;
     bool iniciado_ = false;
     std::thread carga_;
-    std::unique_ptr<Transporte> curl_;  // set by the worker, read after it is joined
+    // Set by the worker, read after it is joined.
+    QByteArray arquivo_;
+    IniciarCurl iniciarCurl_ = nullptr;  // while the set-up is still to run
+    FabricaTransporteCurl fabrica_ = nullptr;
+    std::unique_ptr<Transporte> curl_;
 };
 
 // Where the module stands beside the program's executable: installed, in the

@@ -32,16 +32,12 @@ void ControladorTema::carregarCores()
 
 void ControladorTema::completarTema()
 {
-    tema_.corSecos = registro_.cores[0];
-    tema_.corPeloMenos = registro_.cores[1];
-    tema_.corContra = registro_.cores[2];
-    tema_.corTextos = registro_.cores[3];
-    tema_.corFundo = registro_.cores[4];
+    coresParaTema(registro_.cores, tema_);
     if (!aplicarPadraoSeVazio(tema_, registro_) || !form5_)
         return;
     // An editor made by a quiet save during the load holds the five zeros;
     // left so, the next save would turn every mark black.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < indiceCor::quantidade; ++i)
         form5_->definirAmostra(i, registro_.cores[static_cast<std::size_t>(i)]);
 }
 
@@ -53,16 +49,13 @@ void ControladorTema::derivarTextoAutomatico()
 
 bool ControladorTema::salvarCores(bool mostrarErro)
 {
-    const CoresMarcas antigas{registro_.cores[0], registro_.cores[1], registro_.cores[2]};
+    const CoresMarcas antigas{registro_.cores[indiceCor::secos], registro_.cores[indiceCor::peloMenos],
+                              registro_.cores[indiceCor::contra]};
 
     const Form5* amostras = editor();
-    tema_.corSecos = amostras->corAmostra(0);
-    tema_.corPeloMenos = amostras->corAmostra(1);
-    tema_.corContra = amostras->corAmostra(2);
-    tema_.corTextos = amostras->corAmostra(3);
-    tema_.corFundo = amostras->corAmostra(4);
-
-    registro_.cores = {tema_.corSecos, tema_.corPeloMenos, tema_.corContra, tema_.corTextos, tema_.corFundo};
+    for (int i = 0; i < indiceCor::quantidade; ++i)
+        registro_.cores[static_cast<std::size_t>(i)] = amostras->corAmostra(i);
+    coresParaTema(registro_.cores, tema_);
     registro_.textoAutomatico = tema_.textoAutomatico;
     if (ligacoes_.lerCheck1)
         registro_.doisCliques = static_cast<std::int16_t>(ligacoes_.lerCheck1());
@@ -93,9 +86,8 @@ Form5* ControladorTema::editor()
         salvarDoEditor(u"salvo"_s);
     };
     form5_->aoRestaurar = [this] {
-        const std::array<Cor, 5> padrao{coresPadrao.corSecos, coresPadrao.corPeloMenos, coresPadrao.corContra,
-                                        coresPadrao.corTextos, coresPadrao.corFundo};
-        for (int i = 0; i < 5; ++i)
+        const CoresRegistro padrao = coresDoTema(coresPadrao);
+        for (int i = 0; i < indiceCor::quantidade; ++i)
             form5_->definirAmostra(i, padrao[static_cast<std::size_t>(i)]);
         form5_->definirCheck1(0);
         tema_.textoAutomatico = 0;

@@ -21,9 +21,9 @@ struct Posicao {
     int esquerda, topo, largura, altura;
 };
 
-constexpr Posicao posicaoAmostra[5] = {
+constexpr Posicao posicaoAmostra[indiceCor::quantidade] = {
     {120, 240, 375, 375}, {120, 720, 375, 375}, {120, 1200, 375, 375}, {120, 1680, 375, 375}, {120, 2880, 375, 375}};
-constexpr Posicao posicaoRotulo[5] = {
+constexpr Posicao posicaoRotulo[indiceCor::quantidade] = {
     {720, 360, 1455, 255}, {720, 840, 2175, 255}, {720, 1320, 1695, 255}, {720, 1800, 1695, 255}, {720, 3000, 1695, 255}};
 constexpr Posicao posicaoCheck1{120, 2040, 6255, 495};
 constexpr Posicao posicaoCommand2{120, 4080, 1695, 375};
@@ -48,9 +48,9 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     };
     resize(px(larguraCliente), px(alturaCliente));
 
-    const QString legendas[5] = {u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s,
+    const QString legendas[indiceCor::quantidade] = {u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s,
                                  u"Cor Textos"_s, u"Cor Fundo"_s};
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < indiceCor::quantidade; ++i) {
         Picture1[i] = new CaixaCor(this);
         colocar(Picture1[i], posicaoAmostra[i]);
         Picture1[i]->definirCor(registro.cores[i]);

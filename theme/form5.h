@@ -29,8 +29,8 @@ public:
     std::function<void()> aoSalvar;     // Click of Command1
     std::function<void()> aoRestaurar;  // Click of Command2
 
-    std::array<CaixaCor*, 5> Picture1{};
-    std::array<QLabel*, 5> Label1{};
+    std::array<CaixaCor*, indiceCor::quantidade> Picture1{};
+    std::array<QLabel*, indiceCor::quantidade> Label1{};
     QCheckBox* Check1 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

@@ -1,22 +1,36 @@
 #include "theme/tema.h"
 
+CoresRegistro coresDoTema(const Tema& tema)
+{
+    CoresRegistro cores{};
+    cores[indiceCor::secos] = tema.corSecos;
+    cores[indiceCor::peloMenos] = tema.corPeloMenos;
+    cores[indiceCor::contra] = tema.corContra;
+    cores[indiceCor::textos] = tema.corTextos;
+    cores[indiceCor::fundo] = tema.corFundo;
+    return cores;
+}
+
+void coresParaTema(const CoresRegistro& cores, Tema& tema)
+{
+    tema.corSecos = cores[indiceCor::secos];
+    tema.corPeloMenos = cores[indiceCor::peloMenos];
+    tema.corContra = cores[indiceCor::contra];
+    tema.corTextos = cores[indiceCor::textos];
+    tema.corFundo = cores[indiceCor::fundo];
+}
+
 void registroParaTema(const RegistroCores& registro, Tema& tema)
 {
-    tema.corSecos = registro.cores[0];
-    tema.corPeloMenos = registro.cores[1];
-    tema.corContra = registro.cores[2];
-    tema.corTextos = registro.cores[3];
-    tema.corFundo = registro.cores[4];
+    coresParaTema(registro.cores, tema);
     tema.textoAutomatico = registro.textoAutomatico;
 }
 
 bool aplicarPadraoSeVazio(Tema& tema, RegistroCores& registro)
 {
-    if (tema.corSecos != 0 || tema.corPeloMenos != 0 || tema.corContra != 0 || tema.corTextos != 0
-        || tema.corFundo != 0)
+    if (coresDoTema(tema) != CoresRegistro{})
         return false;
     tema = coresPadrao;
-    registro.cores = {coresPadrao.corSecos, coresPadrao.corPeloMenos, coresPadrao.corContra,
-                      coresPadrao.corTextos, coresPadrao.corFundo};
+    registro.cores = coresDoTema(coresPadrao);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "common/mensageiro.h"
 #include "net/enviar_requisicao.h"
 #include "net/pedidos.h"
+#include "net/texto_requisicao.h"
 
 #include "bench/comum/medidas.h"
 

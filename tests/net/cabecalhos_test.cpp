@@ -1,3 +1,4 @@
+#include "net/texto_requisicao.h"
 #include "tests/net/ajuda_net.h"
 
 using namespace Qt::StringLiterals;

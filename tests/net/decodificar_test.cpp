@@ -1,3 +1,4 @@
+#include "net/decodificar_corpo.h"
 #include "tests/net/ajuda_net.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,5 @@
 #include "net/pedidos.h"
+#include "net/texto_requisicao.h"
 #include "tests/net/ajuda_net.h"
 
 #include <QUrl>

@@ -3,8 +3,10 @@
 // whatever libcurl it holds came from the module.
 #include "net/transporte_adiado.h"
 
+#include "net/texto_requisicao.h"
 #include "tests/common/falsos.h"
 #include "tests/common/servidor_bruto.h"
+#include "tests/net/modulo_falso.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -118,6 +120,67 @@ TEST(TransporteAdiado, SemModuloCadaPedidoFalhaSemNadaEnviar)
         }
     }
     EXPECT_EQ(servidor.quantidade(), 0);
+}
+
+// libcurl's global set-up runs on the loading thread only where libcurl
+// says it is thread-safe; otherwise on the thread of the first request, once
+// the loading thread has ended. A set-up that fails is told as a missing
+// module is: every request "falha ao conectar", one warning naming why.
+TEST(TransporteAdiado, IniciacaoDoLibcurlSoOndeEleDeixa)
+{
+    void* modulo = ::dlopen(MODULO_FALSO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(modulo, nullptr) << ::dlerror();
+    const auto configurar = reinterpret_cast<ConfigurarModuloFalso>(::dlsym(modulo, nomeConfigurarModuloFalso));
+    const auto chamadas = reinterpret_cast<ChamadasDoModuloFalso>(::dlsym(modulo, nomeChamadasModuloFalso));
+    ASSERT_TRUE(configurar && chamadas);
+    const QString resposta = QString::fromLatin1(respostaModuloFalso);
+
+    struct Caso {
+        const char* nome;
+        bool seguro;
+        bool falhar;
+        int iniciacoes;
+        bool naThreadDoPedido;  // where the set-up ran
+    };
+    const Caso casos[] = {
+        {"a thread-safe set-up runs on the loading thread", true, false, 1, false},
+        {"one that is not waits for the first request", false, false, 2, true},
+        {"a thread-safe set-up that fails", true, true, 1, false},
+        {"a waiting set-up that fails", false, true, 2, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        configurar(c.seguro, c.falhar);
+        MensageiroFalso mensageiro;
+        Avisos avisos;
+        Avisos::textos.clear();
+        {
+            TransporteAdiado transporte(mensageiro, {QStringLiteral(MODULO_FALSO)}, opcoesCurtas());
+            transporte.iniciar();
+            for (int vez = 0; vez < 2; ++vez)
+                EXPECT_EQ(transporte.enviarRequisicao(u"http://127.0.0.1:9/x"_s, {}, u"GET"_s, {}),
+                          c.falhar ? QString() : resposta);
+        }
+        const ChamadasModuloFalso& feito = *chamadas();
+        EXPECT_EQ(feito.iniciacoes, c.iniciacoes);
+        EXPECT_TRUE(feito.soSeSeguroNaPrimeira);
+        EXPECT_EQ(feito.threadDaIniciacao == std::this_thread::get_id(), c.naThreadDoPedido);
+        EXPECT_NE(feito.threadDaIniciacao, std::thread::id());
+        if (c.falhar) {
+            EXPECT_EQ(feito.transportes, 0);
+            EXPECT_EQ(mensageiro.mensagens, (QStringList{falha, falha}));
+            ASSERT_EQ(Avisos::textos.size(), 1);
+            EXPECT_TRUE(Avisos::textos[0].startsWith(u"quinvara: "_s + QStringLiteral(MODULO_FALSO)))
+                << Avisos::textos[0].toStdString();
+            EXPECT_TRUE(Avisos::textos[0].endsWith(QString::fromLatin1(erroModuloFalso)))
+                << Avisos::textos[0].toStdString();
+        } else {
+            EXPECT_EQ(feito.transportes, 1);
+            EXPECT_EQ(feito.threadDoTransporte, feito.threadDaIniciacao);
+            EXPECT_TRUE(mensageiro.mensagens.isEmpty());
+            EXPECT_TRUE(Avisos::textos.isEmpty());
+        }
+    }
 }
 
 // The installed place is tried first; the build folder's comes next.
