@@ -22,6 +22,7 @@ void RotuloTexto::paintEvent(QPaintEvent* evento)
     QPainter pintor(this);
     const int margem = margin();
     const QRect area = contentsRect().adjusted(margem, margem, -margem, -margem);
-    const int forma = int(alignment() | Qt::AlignAbsolute) | Qt::TextForceLeftToRight;
+    // Left to right, so that "left" is the left whatever the text.
+    const int forma = int(alignment()) | Qt::TextForceLeftToRight;
     style()->drawItemText(&pintor, area, forma, palette(), isEnabled(), desenho, foregroundRole());
 }

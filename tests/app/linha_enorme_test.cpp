@@ -122,8 +122,10 @@ TEST_P(LinhaEnorme, CabeEmQuatroBytesPorCaractereEApareceInteira)
     const qint64 pico = campoDoStatus("VmHWM:") - antes;
 
     ASSERT_TRUE(antes > 0 && pico > 0) << "no resident or peak size in /proc/self/status";
-    std::printf("[ pico     ] %lld MiB line: %lld MiB over the %lld MiB held before, %.2f bytes a character\n",
-                GetParam() * 1LL, pico / mebibyte, antes / mebibyte, double(pico) / double(caracteres));
+    std::printf("[ pico     ] %lld MiB line: %lld MiB over the %lld MiB held before (a process peak of %lld MiB),"
+                " %.2f bytes a character\n",
+                GetParam() * 1LL, pico / mebibyte, antes / mebibyte, (pico + antes) / mebibyte,
+                double(pico) / double(caracteres));
     EXPECT_LE(pico, 4 * caracteres + quarentenaAsan)
         << "the line took " << double(pico) / double(caracteres) << " bytes a character";
     EXPECT_EQ(j.Label7->text(), u"1 resultado"_s);

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -116,6 +117,9 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
     ASSERT_TRUE(antes > 0 && picoDoProcesso > 0) << "no resident or peak size in /proc/self/status";
     const qint64 pico = picoDoProcesso - antes;
+    // The figure the README gives for a cut-off answer.
+    std::printf("[ pico     ] %s: %lld MiB over the %lld MiB held before, a process peak of %lld MiB\n", c.nome,
+                pico / mebibyte, antes / mebibyte, picoDoProcesso / mebibyte);
     // The text decoded up to the limit (a byte gives a unit of two bytes at
     // most), the old block beside the new while it grows (an allocator that
     // copies, as under AddressSanitizer, holds both), and some room besides.
