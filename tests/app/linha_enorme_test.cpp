@@ -5,8 +5,8 @@
 
 #include "app/programa.h"
 #include "common/lista_texto.h"
+#include "tests/common/memoria.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,40 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 mebibyte = 1024 * 1024;
-
-// A field of /proc/self/status in bytes, -1 when it is not there.
-qint64 campoDoStatus(QByteArrayView nome)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(nome))
-            return linha.mid(nome.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Makes the peak resident size the present one, and returns that.
-qint64 zerarPico()
-{
-    QFile limpar(u"/proc/self/clear_refs"_s);
-    if (limpar.open(QIODevice::WriteOnly))
-        limpar.write("5");
-    return campoDoStatus("VmRSS:");
-}
-
-// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by default).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 quarentenaAsan = 256 * mebibyte;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 quarentenaAsan = 256 * mebibyte;
-#else
-constexpr qint64 quarentenaAsan = 0;
-#endif
-#else
-constexpr qint64 quarentenaAsan = 0;
-#endif
 
 const QByteArray trecho = "Loteria Boa Sorte - Sao Paulo/SP - 3 duplos 2 triplos - R$ 12,50 - 40 cotas - ";
 const QByteArray final = "|FIM";
