@@ -51,7 +51,7 @@ void dispor(QTextLayout& disposicao)
 
 }  // namespace
 
-LinhaLonga::LinhaLonga(QStringView linha, const QFont& fonte, const QPaintDevice* dispositivo, TabelaAvancos& tabela)
+LinhaLonga::LinhaLonga(QStringView linha, const QFont& fonte, QPaintDevice* dispositivo, TabelaAvancos& tabela)
     : fonte_(fonte)
 {
     const QFontMetricsF medidas(fonte, dispositivo);
@@ -70,8 +70,7 @@ LinhaLonga::LinhaLonga(QStringView linha, const QFont& fonte, const QPaintDevice
     }
     cortes_.push_back(linha.size());
     posicoes_.push_back(x);
-    QTextLayout primeiro(textoExibido(linha.first(std::min(linha.size(), pedacoMaximo))), fonte_,
-                         const_cast<QPaintDevice*>(dispositivo));
+    QTextLayout primeiro(textoExibido(linha.first(std::min(linha.size(), pedacoMaximo))), fonte_, dispositivo);
     dispor(primeiro);
     altura_ = primeiro.lineCount() > 0 ? primeiro.lineAt(0).height() : medidas.height();
 }

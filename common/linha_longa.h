@@ -20,7 +20,7 @@ public:
     // Longer than this, in UTF-16 units, a line is drawn in pieces.
     static constexpr qsizetype limite = 8192;
 
-    LinhaLonga(QStringView linha, const QFont& fonte, const QPaintDevice* dispositivo, TabelaAvancos& tabela);
+    LinhaLonga(QStringView linha, const QFont& fonte, QPaintDevice* dispositivo, TabelaAvancos& tabela);
 
     qreal largura() const { return posicoes_.back(); }
     // The height of one line of the text, from its first piece.
