@@ -8,7 +8,6 @@
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
 #include "common/rotulo_texto.h"
-#include "common/texto.h"
 #include "theme/aplicar_tema.h"
 #include "theme/controlador_tema.h"
 
@@ -202,14 +201,14 @@ void Form1::preencherLinhas(const QString& resposta)
     for (int i = 0; i < linhasTabuleiro; ++i) {
         const LegendasLinha& l = legendas[i];
         if (l.label1)
-            Label1[i]->setText(textoExibido(*l.label1));
+            Label1[i]->setText(*l.label1);
         if (l.label3) {
             Label3[i]->setText(*l.label3);
             Label3[i]->adjustSize();
         }
         if (l.label2)
-            Label2[i]->setText(textoExibido(*l.label2));
+            Label2[i]->setText(*l.label2);
         if (l.label6)
-            Label6[i]->setText(textoExibido(*l.label6));
+            Label6[i]->setText(*l.label6);
     }
 }

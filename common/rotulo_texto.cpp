@@ -1,5 +1,7 @@
 #include "common/rotulo_texto.h"
 
+#include "common/texto.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -11,7 +13,7 @@ void RotuloTexto::paintEvent(QPaintEvent* evento)
         QLabel::paintEvent(evento);
         return;
     }
-    QString desenho = text();
+    QString desenho = textoExibido(text());
     if (!separador_.isEmpty()) {
         // First-strong isolates: each field takes its direction from itself alone.
         QStringList campos = desenho.split(separador_);

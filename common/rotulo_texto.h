@@ -2,10 +2,12 @@
 
 #include <QLabel>
 
-// A label for a text from outside: laid out left to right, as the window is,
-// and aligned as it is set whatever the text's script. A plain label takes
-// both from the text's first letter, so that a name in Hebrew would stand at
-// the other edge of its label, its row's figures moved after it.
+// A label for a text from outside, which it holds as it came and draws as
+// textoExibido shows it (no direction control acting, control characters as
+// pictures): laid out left to right, as the window is, and aligned as it is
+// set whatever the text's script. A plain label takes both from the text's
+// first letter, so that a name in Hebrew would stand at the other edge of its
+// label, its row's figures moved after it.
 class RotuloTexto final : public QLabel {
     Q_OBJECT
 public:
