@@ -163,14 +163,18 @@ TEST_F(LinhasEstranhas, ControlesDesenhadosComoFigurasCadaLinhaNaSuaFileira)
 {
     const QByteArray comControles = QByteArray("Fla\nmengo\r\n4\a5\r\n3\r0\r\nVas\x1b") + "co\r\n2\xE2\x80\xA8" "5\r\n\r\n";
     iniciar(comControles + bloco(u"Fla\u240Amengo"_s, u"4\u24075"_s, u"3\u240D0"_s, u"Vas\u241Bco"_s, u"2\u24245"_s)
-            + concursoDeTeste(12));
+            + comControles + concursoDeTeste(11));
     for (const auto& [nome, familia] : familias) {
         SCOPED_TRACE(nome);
         const auto& rotulos = j().*familia;
-        ASSERT_EQ(rotulos[0]->size(), rotulos[1]->size());
-        EXPECT_TRUE(pintado(rotulos[0]) == pintado(rotulos[1]))
-            << "a caption with control characters must be drawn as the caption with their pictures";
+        for (const int linha : {0, 2}) {
+            SCOPED_TRACE(linha);
+            ASSERT_EQ(rotulos[linha]->size(), rotulos[1]->size());
+            EXPECT_TRUE(pintado(rotulos[linha]) == pintado(rotulos[1]))
+                << "a caption with control characters must be drawn as the caption with their pictures";
+        }
     }
+    EXPECT_EQ(j().Label1[0]->text(), u"4\a5 %     Fla\nmengo"_s) << "the caption holds the text as it came";
 
     const QByteArray recebidas = QByteArray("antes;1\r\nmeio\nquebrado\nem tres;2\r\nsino\a esc\x1b nul") + '\0'
                                  + " del\x7f cr\r fim;3\r\nnel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9 vt\v ff\f;4\r\n"
@@ -213,8 +217,8 @@ TEST_F(LinhasEstranhas, ControlesDesenhadosComoFigurasCadaLinhaNaSuaFileira)
 }
 
 // Direction controls in each of the board's captions do not act on what is
-// drawn: row 1 holds row 0's texts with a control that would visibly reorder
-// each caption (an override before the name, before the middle figure).
+// drawn: rows 0 and 2 hold row 1's texts with a control that would visibly
+// reorder each caption (an override before the name, before the middle figure).
 TEST(ControlesDeDirecaoNoTabuleiro, LegendasDesenhadasComoSemOsControles)
 {
     prepararAplicacao();
@@ -222,17 +226,21 @@ TEST(ControlesDeDirecaoNoTabuleiro, LegendasDesenhadasComoSemOsControles)
     const QByteArray comControles = bloco(rlo + u"Flamengo"_s, rli + u"45"_s + pdi, rlo + u"30"_s + lrm,
                                           rlo + u"Vas"_s + rlo + u"co"_s, u"25"_s + rlo);
     JanelaTeste t;
-    ASSERT_TRUE(t.iniciar(blocoLimpo + comControles + concursoDeTeste(12)));
+    // The first row made at design, the others copied from it: both kinds hold the controls.
+    ASSERT_TRUE(t.iniciar(comControles + blocoLimpo + comControles + concursoDeTeste(11)));
     Form1& j = *t.janela;
     ASSERT_TRUE(mostrarEEsperar(&j));
     ASSERT_NE(superficiePintada(&j), nullptr) << "no painted surface to read";
     for (const auto& [nome, familia] : familias) {
         SCOPED_TRACE(nome);
         const auto& rotulos = j.*familia;
-        ASSERT_EQ(rotulos[0]->size(), rotulos[1]->size());
-        EXPECT_FALSE(rotulos[0]->text().isEmpty());
-        EXPECT_TRUE(pintado(rotulos[0]) == pintado(rotulos[1]))
-            << "a caption with direction controls must be drawn as the caption without them";
+        EXPECT_FALSE(rotulos[1]->text().isEmpty());
+        for (const int linha : {0, 2}) {
+            SCOPED_TRACE(linha);
+            ASSERT_EQ(rotulos[linha]->size(), rotulos[1]->size());
+            EXPECT_TRUE(pintado(rotulos[linha]) == pintado(rotulos[1]))
+                << "a caption with direction controls must be drawn as the caption without them";
+        }
     }
 }
 
