@@ -7,7 +7,7 @@
 #include "board/marcacao.h"
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
-#include "common/texto.h"
+#include "common/rotulo_texto.h"
 #include "theme/aplicar_tema.h"
 #include "theme/controlador_tema.h"
 
@@ -22,7 +22,9 @@ namespace {
 
 QLabel* copiarRotulo(const QLabel* modelo)
 {
-    auto* copia = new QLabel(modelo->parentWidget());
+    auto* copia = new RotuloTexto(modelo->parentWidget());
+    if (const auto* rotulo = qobject_cast<const RotuloTexto*>(modelo))
+        copia->definirSeparadorDeCampos(rotulo->separadorDeCampos());
     copia->hide();
     copia->setText(modelo->text());
     copia->setGeometry(modelo->geometry());
@@ -63,23 +65,27 @@ void copiarFundoETexto(QLabel* destino, const QLabel* origem)
 
 void Form1::montarLinha0()
 {
-    Label3[0] = new QLabel(area);
+    Label3[0] = new RotuloTexto(area);
     definirCorTexto(Label3[0], corBranca);
     Picture1[0] = new CaixaCor(area);
-    Label1[0] = new QLabel(area);
+    Label1[0] = new RotuloTexto(area);
     definirCorTexto(Label1[0], corBranca);
     Picture2[0] = new CaixaCor(area);
-    Label6[0] = new QLabel(area);
+    Label6[0] = new RotuloTexto(area);
     definirCorTexto(Label6[0], corBranca);
-    Label2[0] = new QLabel(area);
+    Label2[0] = new RotuloTexto(area);
     definirCorTexto(Label2[0], corBranca);
     Label2[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Picture3[0] = new CaixaCor(area);
     for (QLabel* rotulo : {Label1[0], Label3[0], Label6[0]})
         rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The contest's texts are shown as they come: markup as typed, every space kept.
+    // The contest's texts are shown as they come: markup as typed, every space
+    // kept, left to right and aligned as set whatever their script.
     for (QLabel* rotulo : {Label1[0], Label2[0], Label3[0], Label6[0]})
         rotulo->setTextFormat(Qt::PlainText);
+    // A figure after a name written right to left keeps its place beside its sign.
+    for (QLabel* rotulo : {Label1[0], Label2[0]})
+        static_cast<RotuloTexto*>(rotulo)->definirSeparadorDeCampos(espacoDasLegendas);
     const QColor padrao = palette().color(QPalette::Button);
     for (CaixaCor* c : {Picture1[0], Picture2[0], Picture3[0]})
         c->definirCor(corRgb(padrao.red(), padrao.green(), padrao.blue()));
@@ -195,14 +201,14 @@ void Form1::preencherLinhas(const QString& resposta)
     for (int i = 0; i < linhasTabuleiro; ++i) {
         const LegendasLinha& l = legendas[i];
         if (l.label1)
-            Label1[i]->setText(semControlesDeDirecao(*l.label1));
+            Label1[i]->setText(*l.label1);
         if (l.label3) {
             Label3[i]->setText(*l.label3);
             Label3[i]->adjustSize();
         }
         if (l.label2)
-            Label2[i]->setText(semControlesDeDirecao(*l.label2));
+            Label2[i]->setText(*l.label2);
         if (l.label6)
-            Label6[i]->setText(semControlesDeDirecao(*l.label6));
+            Label6[i]->setText(*l.label6);
     }
 }

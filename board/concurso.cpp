@@ -30,10 +30,10 @@ std::array<LegendasLinha, linhasTabuleiro> carregarConcurso(const QString& respo
             continue;
         const QStringList linhas = cortarEmCrlf(bloco);
         LegendasLinha& linha = legendas[static_cast<std::size_t>(k)];
-        linha.label1 = linhas.at(1) + u" %     "_s + linhas.at(0);
+        linha.label1 = linhas.at(1) + u" %"_s + espacoDasLegendas + linhas.at(0);
         linha.label3 = QString::number(k + 1);
         if (linhas.size() > 4)
-            linha.label2 = linhas.at(3) + u"     "_s + linhas.at(4) + u" %"_s;
+            linha.label2 = linhas.at(3) + espacoDasLegendas + linhas.at(4) + u" %"_s;
         if (linhas.size() > 2)
             linha.label6 = linhas.at(2) + u" %"_s;
     }

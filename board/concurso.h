@@ -7,6 +7,9 @@
 #include <array>
 #include <optional>
 
+// What stands between a team's name and its figure in a row's captions.
+inline const QString espacoDasLegendas = QStringLiteral("     ");
+
 // What the contest answer writes into one row; an empty optional leaves that caption unchanged.
 struct LegendasLinha {
     std::optional<QString> label1;  // left text: percentage of column 1 and the first team

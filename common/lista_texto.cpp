@@ -1,11 +1,17 @@
 #include "common/lista_texto.h"
 
+#include "common/avancos.h"
+#include "common/linha_longa.h"
+
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 // Draws each line whole, never elided, and gives every row the size of the
@@ -22,11 +28,17 @@ public:
     // The size of one row as it is drawn.
     QSize tamanhoDe(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
     {
+        if (lista_->ehLonga(indice.row()))
+            return lista_->tamanhoDaLonga(semTexto(opcao, indice), indice.row());
         return QStyledItemDelegate::sizeHint(opcao, indice);
     }
 
     void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
     {
+        if (lista_->ehLonga(indice.row())) {
+            lista_->pintarLonga(pintor, semTexto(opcao, indice), indice.row());
+            return;
+        }
         QStyledItemDelegate::paint(pintor, opcao, indice);
         lista_->linhaDesenhada(tamanhoDe(opcao, indice).width());
     }
@@ -35,95 +47,39 @@ protected:
     void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
     {
         QStyledItemDelegate::initStyleOption(opcao, indice);
-        // Without kerning a line that needs no shaping is exactly as wide as
-        // its characters' advances added up, which is how the widest line is
-        // found without laying out every line.
+        semKerning(opcao);
+    }
+
+private:
+    // Without kerning a line that needs no shaping is exactly as wide as
+    // its characters' advances added up, which is how the widest line is
+    // found without laying out every line.
+    static void semKerning(QStyleOptionViewItem* opcao)
+    {
         opcao->font.setKerning(false);
         opcao->fontMetrics = QFontMetrics(opcao->font);
     }
 
-private:
+    // The row's option as the style sees it, without the line's text: a long
+    // line is never copied whole, nor laid out whole.
+    static QStyleOptionViewItem semTexto(const QStyleOptionViewItem& opcao, const QModelIndex& indice)
+    {
+        QStyleOptionViewItem o = opcao;
+        o.index = indice;
+        semKerning(&o);
+        return o;
+    }
+
     ListaTexto* lista_;
 };
 
 namespace {
 
-// The advance of each UTF-16 unit in 1/64 pixel, with a bit set where the
-// line's width depends on more than the unit alone: marks, controls,
-// surrogates and the scripts that join or reorder, which the layout engine
-// shapes. Filled as units are met.
-constexpr quint16 formado = 0x8000;
-constexpr quint16 desconhecido = 0x4000;
-constexpr quint16 avancoMaximo = 0x3FFF;
-
-bool desenhadoUmAUm(QChar c)
-{
-    switch (c.category()) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return false;
-    default:
-        break;
-    }
-    switch (c.script()) {
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic:
-        return true;
-    default:
-        return false;
-    }
-}
-
-quint16 avancoDe(char16_t unidade, const QFontMetricsF& medidas)
-{
-    const QChar c(unidade);
-    if (ehControleDeDirecao(c))
-        return 0;  // never drawn
-    const qreal avanco = c.isSurrogate() ? 0 : medidas.horizontalAdvance(c);
-    const auto valor = quint16(std::clamp<qint64>(qRound64(avanco * 64), 0, avancoMaximo));
-    return desenhadoUmAUm(c) ? valor : quint16(valor | formado);
-}
-
-// The line's advances added up, as the table holds them (a marked unit's
-// bits included, which only matter when `marcas` says no unit was marked);
-// `marcas` gathers the bits of its units. No branch and no write, four units
-// a turn: the loop stays tight over a million lines.
-quint64 somarAvancos(QStringView linha, const quint16* avancos, quint16& marcas)
-{
-    const char16_t* p = linha.utf16();
-    const char16_t* const fim = p + linha.size();
-    quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    quint16 m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-    for (; fim - p >= 4; p += 4) {
-        const quint16 a0 = avancos[p[0]], a1 = avancos[p[1]], a2 = avancos[p[2]], a3 = avancos[p[3]];
-        s0 += a0;
-        s1 += a1;
-        s2 += a2;
-        s3 += a3;
-        m0 |= a0;
-        m1 |= a1;
-        m2 |= a2;
-        m3 |= a3;
-    }
-    for (; p != fim; ++p) {
-        s0 += avancos[*p];
-        m0 |= avancos[*p];
-    }
-    marcas = quint16(m0 | m1 | m2 | m3);
-    return s0 + s1 + s2 + s3;
-}
-
 // How many of the shaped lines, the widest by their estimate, are laid out
 // exactly; any other one that is drawn wider still widens the rows then.
 constexpr qsizetype formadasMedidas = 256;
+// Long lines measured and kept for drawing; past this they are measured anew.
+constexpr std::size_t longasGuardadas = 64;
 
 }  // namespace
 
@@ -146,7 +102,7 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
     if (!indice.isValid() || indice.row() >= linhas_.size())
         return {};
     if (papel == Qt::DisplayRole)
-        return semControlesDeDirecao(linhas_.linha(indice.row()));
+        return textoExibido(linhas_.linha(indice.row()));
     return {};
 }
 
@@ -237,33 +193,22 @@ QString ListaTexto::textoSelecionado() const
 void ListaTexto::esquecerLargura()
 {
     tamanhoConhecido_ = false;
+    longas_.clear();
 }
 
 qsizetype ListaTexto::linhaMaisLarga(const QFont& fonte, QList<qsizetype>& medirTambem) const
 {
     const LinhasTexto& linhas = modelo_->linhas();
-    const QFontMetricsF medidas(fonte, viewport());
-    std::vector<quint16> avancos(0x10000, desconhecido);
+    TabelaAvancos avancos(QFontMetricsF(fonte, viewport()));
     qsizetype maisLarga = -1;
     quint64 maior = 0;
     std::vector<std::pair<quint64, qsizetype>> formadas;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QStringView linha = linhas.linha(i);
         quint16 marcas = 0;
-        quint64 soma = somarAvancos(linha, avancos.data(), marcas);
-        if (marcas & desconhecido) [[unlikely]] {
-            for (const QChar c : linha)
-                if (avancos[c.unicode()] == desconhecido)
-                    avancos[c.unicode()] = avancoDe(c.unicode(), medidas);
-            soma = somarAvancos(linha, avancos.data(), marcas);
-        }
-        if (marcas & formado) {
-            // Only an estimate, so the marks' bits are taken out again.
-            quint64 estimativa = 0;
-            for (const QChar c : linha)
-                estimativa += avancos[c.unicode()] & avancoMaximo;
-            formadas.emplace_back(estimativa, i);
-        }
+        const quint64 soma = avancos.somar(linha, marcas);
+        if (marcas & TabelaAvancos::formado)
+            formadas.emplace_back(avancos.estimar(linha), i);
         else if (maisLarga < 0 || soma > maior) {
             maior = soma;
             maisLarga = i;
@@ -296,6 +241,56 @@ QSize ListaTexto::tamanhoDasLinhas(const QStyleOptionViewItem& opcao)
     fonteDoTamanho_ = fonte;
     tamanhoConhecido_ = true;
     return tamanho_;
+}
+
+bool ListaTexto::ehLonga(int linha) const
+{
+    return linha >= 0 && linha < modelo_->linhas().size() && modelo_->linhas().linha(linha).size() > LinhaLonga::limite;
+}
+
+const LinhaLonga& ListaTexto::linhaLonga(int linha, const QFont& fonte)
+{
+    if (fonte != fonteDasLongas_ || longas_.size() >= longasGuardadas) {
+        longas_.clear();
+        fonteDasLongas_ = fonte;
+    }
+    auto achada = longas_.find(linha);
+    if (achada == longas_.end()) {
+        TabelaAvancos avancos(QFontMetricsF(fonte, viewport()));
+        achada = longas_.emplace(linha, LinhaLonga(modelo_->linhas().linha(linha), fonte, viewport(), avancos)).first;
+    }
+    return achada->second;
+}
+
+QSize ListaTexto::tamanhoDaLonga(const QStyleOptionViewItem& opcao, int linha)
+{
+    const LinhaLonga& longa = linhaLonga(linha, opcao.font);
+    const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
+    const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, &opcao, opcao.widget) + 1;
+    // Past this the view's sums of widths would overflow.
+    constexpr qreal larguraMaxima = std::numeric_limits<int>::max() / 2;
+    return {int(std::min(qreal(qCeil(longa.largura())), larguraMaxima)) + 2 * margem, qCeil(longa.altura())};
+}
+
+void ListaTexto::pintarLonga(QPainter* pintor, const QStyleOptionViewItem& opcao, int linha)
+{
+    const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
+    // The row's background, selection and focus, as for any other line.
+    estilo->drawControl(QStyle::CE_ItemViewItem, &opcao, pintor, opcao.widget);
+    QPalette::ColorGroup grupo = opcao.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (grupo == QPalette::Normal && !(opcao.state & QStyle::State_Active))
+        grupo = QPalette::Inactive;
+    const auto papel = opcao.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+    const LinhaLonga& longa = linhaLonga(linha, opcao.font);
+    const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
+    const QRect area = opcao.rect.adjusted(margem, 0, -margem, 0);
+    // Centred in the row as the style centres a line.
+    const QPointF origem(area.left(), area.top() + (area.height() - int(longa.altura())) / 2);
+    const QRect visivel = viewport()->rect();
+    pintor->save();
+    pintor->setPen(opcao.palette.color(grupo, papel));
+    longa.desenhar(pintor, modelo_->linhas().linha(linha), origem, visivel.left(), visivel.right() + 1);
+    pintor->restore();
 }
 
 void ListaTexto::linhaDesenhada(int largura)
@@ -340,6 +335,8 @@ void ListaTexto::changeEvent(QEvent* evento)
 {
     QListView::changeEvent(evento);
     // Another font makes other widths: the rows are measured again.
-    if (evento->type() == QEvent::FontChange)
+    if (evento->type() == QEvent::FontChange) {
+        longas_.clear();
         scheduleDelayedItemsLayout();
+    }
 }

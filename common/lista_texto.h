@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/linha_longa.h"
 #include "common/texto.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStringList>
+
+#include <unordered_map>
 
 class DelegadoLinhas;
 
@@ -18,7 +21,7 @@ public:
     // The view asks for the index of every row when it lays them out.
     QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override;
     int rowCount(const QModelIndex& pai = {}) const override;
-    // A line is shown without its direction controls; the line held keeps them.
+    // A line is shown as textoExibido draws it; the line held is kept as it came.
     QVariant data(const QModelIndex& indice, int papel) const override;
     void definir(LinhasTexto linhas);
     void adicionar(const QString& linha);
@@ -59,6 +62,10 @@ public:
     // A row drawn wider than the rows are (a font that shapes text in a way
     // no estimate foresees) widens them all.
     void linhaDesenhada(int largura);
+    // A line too long to be laid out whole is sized and painted in pieces.
+    bool ehLonga(int linha) const;
+    QSize tamanhoDaLonga(const QStyleOptionViewItem& opcao, int linha);
+    void pintarLonga(QPainter* pintor, const QStyleOptionViewItem& opcao, int linha);
 
 Q_SIGNALS:
     void clique();
@@ -73,6 +80,7 @@ protected:
 private:
     void esquecerLargura();
     qsizetype linhaMaisLarga(const QFont& fonte, QList<qsizetype>& medirTambem) const;
+    const LinhaLonga& linhaLonga(int linha, const QFont& fonte);
 
     ModeloLinhas* modelo_;
     DelegadoLinhas* delegado_;
@@ -81,4 +89,7 @@ private:
     bool tamanhoConhecido_ = false;
     QFont fonteDoTamanho_;
     QSize tamanho_;
+    // The long lines met so far, measured for the font they were measured in.
+    std::unordered_map<int, LinhaLonga> longas_;
+    QFont fonteDasLongas_;
 };

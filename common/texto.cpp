@@ -25,21 +25,34 @@ bool ehControleDeDirecao(QChar c)
         || u == 0x061C;
 }
 
-QString semControlesDeDirecao(QStringView texto)
+char16_t unidadeExibida(char16_t u)
 {
-    // Most text holds none, and is then handed on without a copy of its characters.
+    if (u < 0x20)
+        return u == u'\t' ? u : char16_t(0x2400 + u);  // the control pictures, in the order of the controls
+    if (u == 0x7F)
+        return 0x2421;  // delete
+    if (u >= 0x80 && u <= 0x9F)
+        return 0xFFFD;  // the C1 controls have no pictures of their own
+    if (u == 0x2028 || u == 0x2029)
+        return 0x2424;  // newline
+    return ehControleDeDirecao(QChar(u)) ? 0 : u;
+}
+
+QString textoExibido(QStringView texto)
+{
+    // Most text needs no change, and is then handed on without a second pass.
     qsizetype primeiro = 0;
-    while (primeiro < texto.size() && !ehControleDeDirecao(texto[primeiro]))
+    while (primeiro < texto.size() && unidadeExibida(texto[primeiro].unicode()) == texto[primeiro].unicode())
         ++primeiro;
     if (primeiro == texto.size())
         return texto.toString();
-    QString limpo;
-    limpo.reserve(texto.size() - 1);
-    limpo.append(texto.first(primeiro));
-    for (qsizetype i = primeiro + 1; i < texto.size(); ++i)
-        if (!ehControleDeDirecao(texto[i]))
-            limpo.append(texto[i]);
-    return limpo;
+    QString exibido;
+    exibido.reserve(texto.size());
+    exibido.append(texto.first(primeiro));
+    for (qsizetype i = primeiro; i < texto.size(); ++i)
+        if (const char16_t u = unidadeExibida(texto[i].unicode()))
+            exibido.append(QChar(u));
+    return exibido;
 }
 
 LinhasTexto::LinhasTexto(const QStringList& linhas)

@@ -15,10 +15,16 @@ QString apararEspacos(const QString& texto);
 QStringList cortarEmCrlf(const QString& texto);
 
 // The explicit direction controls: embeddings, overrides, isolates and the
-// marks. Text from the server is shown without them, so that no line can
-// reorder what it shows; the text itself is kept as it came.
+// marks.
 bool ehControleDeDirecao(QChar c);
-QString semControlesDeDirecao(QStringView texto);
+
+// How a character from the server is drawn: a direction control not at all
+// (0), so that no text reorders what it shows; a control character other
+// than TAB, or a line or paragraph separator, as a picture of itself, so that
+// no text breaks its row or hides what it holds. The text itself is kept as
+// it came: only what is drawn changes, one unit for one.
+char16_t unidadeExibida(char16_t unidade);
+QString textoExibido(QStringView texto);
 
 // Lines kept as spans of one text, not as a string each: a huge answer is
 // held once. Line i runs from limite i up to two characters before limite

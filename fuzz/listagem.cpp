@@ -69,11 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     conferirJanela(resposta);
     for (const QString& linha : listarResultados(resposta).linhas.paraLista()) {
         fuzz::exigir(ehLinhaDeLoterica(linha) == linha.contains(u';'), "a shop line is one with ';'");
-        QString semControles;
-        for (const QChar c : linha)
-            if (!ehControleDeDirecao(c))
-                semControles += c;
-        fuzz::exigir(semControlesDeDirecao(linha) == semControles, "a line is shown with only its direction controls gone");
+        const QString exibida = textoExibido(linha);
+        qsizetype j = 0;
+        for (const QChar c : linha) {
+            if (ehControleDeDirecao(c))
+                continue;
+            const bool controle = c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                                  || c == QChar::ParagraphSeparator;
+            fuzz::exigir(j < exibida.size() && (controle && c != u'\t' ? exibida[j] != c : exibida[j] == c),
+                         "a line is shown with its direction controls gone and only its controls shown as pictures");
+            fuzz::exigir(exibida[j].category() != QChar::Other_Control || exibida[j] == u'\t',
+                         "no control but TAB is drawn as it is");
+            ++j;
+        }
+        fuzz::exigir(j == exibida.size(), "a line is shown one unit for one");
     }
     return 0;
 }

@@ -384,8 +384,8 @@ TEST_F(PesquisasNaJanela, LinhasLongasInteirasNasDuasListas)
     j.menu_rank1->trigger();
 }
 
-// Direction controls in a result line, a shop's details and the board's
-// captions are not acted on where they are shown; the line sent back to the
+// Direction controls in a result line and a shop's details are not acted on
+// where they are shown (the board's captions: linhas_estranhas_test.cpp); the line sent back to the
 // server when it is opened still holds them, as received.
 TEST_F(PesquisasNaJanela, ControlesDeDirecaoNaoAgemEVoltamComoVieram)
 {
@@ -426,30 +426,6 @@ TEST_F(PesquisasNaJanela, ControlesDeDirecaoNaoAgemEVoltamComoVieram)
     abrir(semControles);
     EXPECT_FALSE(comControles.isNull());
     EXPECT_TRUE(comControles == semControles) << "the details must be drawn without the controls acting";
-}
-
-TEST(ControlesDeDirecaoNoTabuleiro, LegendasDesenhadasComoSemOsControles)
-{
-    // Row 1 holds row 0's texts with direction controls around and inside them.
-    const QByteArray limpo = "Flamengo\r\n45\r\n30\r\nVasco\r\n25\r\n\r\n";
-    const QByteArray rlo = "\xE2\x80\xAE", pdi = "\xE2\x81\xA9", rli = "\xE2\x81\xA7", lrm = "\xE2\x80\x8E";
-    const QByteArray comControles =
-        rlo + "Flamengo\r\n" + rli + "45" + pdi + "\r\n30" + lrm + "\r\n" + rlo + "Vas" + rlo + "co\r\n25" + rlo + "\r\n\r\n";
-    JanelaTeste t;
-    ASSERT_TRUE(t.iniciar(limpo + comControles + concursoDeTeste(12)));
-    Form1& j = *t.janela;
-    j.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
-    const std::pair<const char*, const std::array<QLabel*, linhasTabuleiro>*> familias[] = {
-        {"Label1", &j.Label1}, {"Label2", &j.Label2}, {"Label6", &j.Label6}};
-    for (const auto& [nome, rotulos] : familias) {
-        SCOPED_TRACE(nome);
-        const auto& familia = *rotulos;
-        ASSERT_EQ(familia[0]->size(), familia[1]->size());
-        EXPECT_FALSE(familia[0]->text().isEmpty());
-        EXPECT_TRUE(familia[0]->grab().toImage() == familia[1]->grab().toImage())
-            << "a caption with direction controls must be drawn as the caption without them";
-    }
 }
 
 }  // namespace

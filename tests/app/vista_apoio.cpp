@@ -77,6 +77,30 @@ int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor, int
     return n;
 }
 
+std::pair<int, int> colunasComTinta(const QImage& imagem, const QRect& area, const QColor& fundo, int tolerancia)
+{
+    std::pair<int, int> colunas{-1, -1};
+    const QRect r = area & imagem.rect();
+    for (int x = r.left(); x <= r.right(); ++x) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb p = imagem.pixel(x, y);
+            if (std::abs(qRed(p) - fundo.red()) > tolerancia || std::abs(qGreen(p) - fundo.green()) > tolerancia
+                || std::abs(qBlue(p) - fundo.blue()) > tolerancia) {
+                if (colunas.first < 0)
+                    colunas.first = x - area.left();
+                colunas.second = x - area.left();
+                break;
+            }
+        }
+    }
+    return colunas;
+}
+
+QRect areaNaJanela(const QWidget* w)
+{
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
 bool escolherNoMenu(QMainWindow* janela, QMenu* menu, QAction* entrada)
 {
     QMenuBar* barra = janela->menuBar();

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 class QAction;
 class QMainWindow;
@@ -53,6 +54,14 @@ QImage copiarSuperficie(const QImage* superficie);
 // How many pixels of `imagem` inside `area` are `cor`, each channel within
 // `tolerancia` (letters are smoothed into their background).
 int contarPixels(const QImage& imagem, const QRect& area, const QColor& cor, int tolerancia = 0);
+
+// The first and last columns of `area` where some pixel differs from `fundo`
+// by more than `tolerancia` in a channel, relative to the area's left edge;
+// {-1, -1} when nothing is drawn there.
+std::pair<int, int> colunasComTinta(const QImage& imagem, const QRect& area, const QColor& fundo, int tolerancia = 64);
+
+// Where `w` stands on its window's surface.
+QRect areaNaJanela(const QWidget* w);
 
 // Opens `menu` on the window's menu bar and clicks `entrada`, as the player does.
 // False when the menu did not open.

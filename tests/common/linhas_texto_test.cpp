@@ -16,9 +16,11 @@ QString unidades(std::initializer_list<char16_t> us)
     return texto;
 }
 
-// Exactly the explicit direction controls go; their neighbours in the code
-// charts, the other invisible characters and everything else stay.
-TEST(TextoExibido, SoOsControlesDeDirecaoSaem)
+// Exactly the explicit direction controls go, and exactly the control
+// characters but TAB, and the line and paragraph separators, are drawn as
+// pictures, one unit for one; their neighbours in the code charts, the
+// other invisible characters and everything else stay.
+TEST(TextoExibido, SoOsControlesDeDirecaoSaemEOsControlesViramFiguras)
 {
     struct Caso {
         const char* nome;
@@ -33,15 +35,20 @@ TEST(TextoExibido, SoOsControlesDeDirecaoSaem)
         {"isolar", unidades({0x2066, u'1', 0x2067, u'2', 0x2068, u'3', 0x2069}), u"123"_s},
         {"marcas", unidades({0x200E, u'x', 0x200F, u'y', 0x061C}), u"xy"_s},
         {"so controles", unidades({0x202E, 0x202E, 0x2069}), QString()},
-        {"vizinhos ficam",
-         unidades({0x2029, 0x202F, 0x2065, 0x206A, 0x200D, 0x200B, 0x2060, 0x061B, 0x061D, 0x200C}),
-         unidades({0x2029, 0x202F, 0x2065, 0x206A, 0x200D, 0x200B, 0x2060, 0x061B, 0x061D, 0x200C})},
+        {"vizinhos ficam", unidades({0x202F, 0x2065, 0x206A, 0x200D, 0x200B, 0x2060, 0x061B, 0x061D, 0x200C, 0x00A0}),
+         unidades({0x202F, 0x2065, 0x206A, 0x200D, 0x200B, 0x2060, 0x061B, 0x061D, 0x200C, 0x00A0})},
         {"fora do plano basico intacto", unidades({0xD83D, 0x202E, 0xDE00}), unidades({0xD83D, 0xDE00})},
         {"o codigo da loja como veio", u"Loja\u202E;210008"_s, u"Loja;210008"_s},
+        {"quebras de linha", u"a\nb\rc\u2028d\u2029e"_s, u"a\u240Ab\u240Dc\u2424d\u2424e"_s},
+        {"o TAB fica", u"a\tb"_s, u"a\tb"_s},
+        {"C0 inteiro", unidades({0x00, 0x01, 0x07, 0x08, 0x0B, 0x0C, 0x1B, 0x1F}),
+         unidades({0x2400, 0x2401, 0x2407, 0x2408, 0x240B, 0x240C, 0x241B, 0x241F})},
+        {"DEL e C1", unidades({u'a', 0x7F, 0x80, 0x85, 0x9F, 0xA0}), unidades({u'a', 0x2421, 0xFFFD, 0xFFFD, 0xFFFD, 0xA0})},
+        {"controles e direcao juntos", u"\u202Ex\ny"_s, u"x\u240Ay"_s},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(semControlesDeDirecao(caso.recebido), caso.exibido);
+        EXPECT_EQ(textoExibido(caso.recebido), caso.exibido);
     }
 }
 

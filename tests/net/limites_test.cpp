@@ -2,11 +2,12 @@
 // time, and against an environment that names a proxy.
 #include "tests/common/ambiente.h"
 #include "tests/common/impressao_qt.h"
+#include "tests/common/memoria.h"
 #include "tests/net/ajuda_net.h"
 
-#include <QFile>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -19,28 +20,6 @@ namespace {
 const QString falha = u"falha ao conectar"_s;
 constexpr qint64 mebibyte = 1024 * 1024;
 constexpr qint64 gibibyte = 1024 * mebibyte;
-
-// A field of /proc/self/status in bytes, -1 when it is not there.
-qint64 campoDoStatus(QByteArrayView nome)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(nome))
-            return linha.mid(nome.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Starts counting the peak from what is resident now, and returns that.
-qint64 zerarPico()
-{
-    // Writing 5 resets the peak to what is resident now.
-    QFile limpar(u"/proc/self/clear_refs"_s);
-    if (limpar.open(QIODevice::WriteOnly))
-        limpar.write("5");
-    return campoDoStatus("VmRSS:");
-}
 
 struct CasoTamanho {
     const char* nome;
@@ -64,20 +43,6 @@ const CasoTamanho casosTamanho[] = {
     {"1 GiB anunciado, limite de 64 MiB", 64 * mebibyte, gibibyte, true, false, true},
     {"1 GiB sem tamanho, limite do programa", OpcoesTransporte{}.tamanhoMaximo, gibibyte, false, false},
 };
-
-// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by
-// default): the old blocks of a text that grew are still counted in the peak.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 quarentenaAsan = 256 * mebibyte;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 quarentenaAsan = 256 * mebibyte;
-#else
-constexpr qint64 quarentenaAsan = 0;
-#endif
-#else
-constexpr qint64 quarentenaAsan = 0;
-#endif
 
 class TamanhoDaResposta : public ::testing::TestWithParam<CasoTamanho> {};
 
@@ -116,6 +81,9 @@ TEST_P(TamanhoDaResposta, AlemDoLimiteEhFalhaSemGuardarOResto)
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
     ASSERT_TRUE(antes > 0 && picoDoProcesso > 0) << "no resident or peak size in /proc/self/status";
     const qint64 pico = picoDoProcesso - antes;
+    // The figure the README gives for a cut-off answer.
+    std::printf("[ pico     ] %s: %lld MiB over the %lld MiB held before, a process peak of %lld MiB\n", c.nome,
+                pico / mebibyte, antes / mebibyte, picoDoProcesso / mebibyte);
     // The text decoded up to the limit (a byte gives a unit of two bytes at
     // most), the old block beside the new while it grows (an allocator that
     // copies, as under AddressSanitizer, holds both), and some room besides.
