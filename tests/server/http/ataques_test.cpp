@@ -147,7 +147,7 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
 TEST_F(Ataques, CabecaQueNaoTerminaNoPrazoECortada)
 {
     servidor::LimitesHttp limites;
-    limites.prazoCabecalho = 1500ms;
+    limites.prazoPedido = 1500ms;
     teste::ServidorDeTeste servidor(*acervo_, limites);
 
     // Slow, but whole well within the deadline: answered.
@@ -180,7 +180,7 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
     servidor::LimitesHttp limites;
     limites.conexoes = 24;
     limites.conexoesPorEndereco = 0;
-    limites.prazoCabecalho = 60s;  // nothing here is cut for being slow
+    limites.prazoPedido = 60s;  // nothing here is cut for being slow
     teste::ServidorDeTeste servidor(*acervo_, limites);
 
     // Twenty connections answered once and kept, the oldest first.
@@ -239,7 +239,7 @@ TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
     servidor::LimitesHttp limites;
     limites.conexoes = 12;
     limites.conexoesPorEndereco = 0;
-    limites.prazoCabecalho = 60s;
+    limites.prazoPedido = 60s;
     teste::ServidorDeTeste servidor(*acervo_, limites);
     std::vector<std::unique_ptr<teste::Conexao>> lentas;
     for (unsigned i = 0; i < 12; ++i) {
