@@ -5,6 +5,8 @@
 
 #include "tests/server/processo_caso.h"
 
+#include <arpa/inet.h>
+
 #include <deque>
 
 namespace {
@@ -96,6 +98,57 @@ TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas
     std::this_thread::sleep_for(300ms);
     ociosas[1]->enviar(teste::pedidoGet(concurso));
     EXPECT_FALSE(ociosas[1]->receber().has_value()) << "a mais antiga das ociosas seguiu aberta";
+}
+
+}  // namespace
+
+namespace {
+
+// Holds a connection whose body is announced and never comes whole.
+int corpoSemFim(int porta, const std::string& origem)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in daqui{}, ali{};
+    daqui.sin_family = ali.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
+    ali.sin_port = htons(std::uint16_t(porta));
+    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const std::string inicio = "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\naaaa";
+    ::send(fd, inicio.data(), inicio.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return fd;
+}
+
+TEST_F(ProcessoLimites, CasaCheiaDeCorposLentosAindaAtendeOutroCliente)
+{
+    // More than the house holds, each address at its cap.
+    std::vector<int> lentas;
+    for (unsigned i = 0; i < 17 * porEndereco; ++i)
+        if (const int fd = corpoSemFim(porta_, "127.0.5." + std::to_string(1 + i / porEndereco)); fd >= 0)
+            lentas.push_back(fd);
+    EXPECT_EQ(lentas.size(), 17 * porEndereco);
+    const std::string esperadoConcurso = esperado(concurso);
+    auto pior = Relogio::duration::zero();
+    int inteiras = 0;
+    for (int i = 0; i < 50; ++i) {
+        const auto inicio = Relogio::now();
+        teste::Conexao c(porta_, "127.0.6.1");
+        c.enviar(teste::pedidoGet(concurso));
+        const auto r = c.receber();
+        pior = std::max(pior, Relogio::now() - inicio);
+        inteiras += r && r->status == 200 && r->corpo == esperadoConcurso;
+    }
+    for (const int fd : lentas)
+        ::close(fd);
+    EXPECT_EQ(inteiras, 50);
+    std::printf("%zu corpos lentos: a mais lenta de 50 respostas levou %.0f ms\n", lentas.size(),
+                std::chrono::duration<double, std::milli>(pior).count());
+    EXPECT_LT(pior, 1s);
 }
 
 }  // namespace
