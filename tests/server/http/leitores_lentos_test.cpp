@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -127,6 +128,8 @@ TEST_F(LeitoresLentos, CadaUmRetemNoMaximoUmaRespostaDoSeuTamanho)
     constexpr int quantos = 10;
     const auto lentos = abrir(servidor.porta(), quantos);
     const servidor::ContagemHttp c = assentado(servidor);
+    std::printf("%d leitores lentos: %zu bytes retidos, %.2f respostas de %zu bytes cada\n", quantos, c.retido,
+                c.retido / double(quantos * tamanho), tamanho);
     // The next request on a connection is not read while its answer is unsent.
     EXPECT_GT(c.retido, 0u);
     EXPECT_LE(c.retido, quantos * tamanho * 5 / 4) << c.retido / double(quantos * tamanho) << " respostas cada";
@@ -143,6 +146,8 @@ TEST_F(LeitoresLentos, PassandoDoTetoOsMaisLentosSaoFechados)
     teste::ServidorDeTeste servidor(*acervo_, limites);
     const auto lentos = abrir(servidor.porta(), 20);
     const servidor::ContagemHttp c = assentado(servidor);
+    std::printf("teto de %zu bytes: %llu leitores lentos fechados, %zu bytes retidos\n", limites.retidoMaximo,
+                static_cast<unsigned long long>(c.leitoresLentos), c.retido);
     EXPECT_GE(c.leitoresLentos, 10u);
     // Within the cap, give or take the answers of those just cut, not yet let go.
     EXPECT_LE(c.retido, limites.retidoMaximo + 2 * tamanho);
