@@ -119,7 +119,8 @@ struct ServidorHttp::Interno final {
             return responder(mhd, c, 400, corpoDeErro("só GET é atendido"), true);
         std::vector<Cabecalho> cabecalhos;
         MHD_get_connection_values(mhd, MHD_HEADER_KIND, juntarCabecalho, &cabecalhos);
-        const bool http11 = versao && std::strcmp(versao, MHD_HTTP_VERSION_1_1) == 0;
+        // HTTP/1.0 had no Host to send; every later version must.
+        const bool http11 = !versao || std::strcmp(versao, MHD_HTTP_VERSION_1_0) != 0;
         if (const auto recusa = conferirCabecalhos(cabecalhos, http11, limites.corpoMaximo))
             return responder(mhd, c, recusa->status, corpoDeErro(recusa->motivo), true);
         return MHD_YES;
