@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -48,9 +49,9 @@ void explicarFalha(const ComandoServir& c, const FalhaDeEscuta& f, std::ostream&
               << esteExecutavel() << "\n";
 }
 
-int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
+// Blocked here, before any thread starts, so that only sigwait sees them.
+sigset_t bloquearSinais()
 {
-    // Blocked here, before any thread starts, so that only sigwait sees them.
     sigset_t sinais;
     sigemptyset(&sinais);
     sigaddset(&sinais, SIGINT);
@@ -59,81 +60,89 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     // A client gone mid-answer, or a log reader gone, is an error to handle, not an end.
     std::signal(SIGPIPE, SIG_IGN);
+    return sinais;
+}
 
+// The shipped limits, with no more connections than the descriptors allow.
+LimitesHttp limitesDestaMaquina()
+{
     LimitesHttp limites;
     if (const long arquivos = elevarLimiteDeArquivos(); arquivos > 0)
         limites.conexoes = unsigned(std::clamp<long>(arquivos - 64, 16, limites.conexoes));
+    return limites;
+}
 
+struct EscutaAberta final {
     Escuta escuta;
     bool doSystemd = false;
+};
+
+// The socket systemd passed, or one of our own.
+std::optional<EscutaAberta> abrirEscutaDoServidor(const ComandoServir& c, std::ostream& erros)
+{
     if (auto passada = escutaDoSystemd()) {
         if (const Erro* e = std::get_if<Erro>(&*passada)) {
             erros << "erro: " << e->motivo << "\n";
-            return 1;
+            return std::nullopt;
         }
-        escuta = std::get<Escuta>(*passada);
-        doSystemd = true;
-    } else {
-        auto aberta = abrirEscuta(c.endereco, c.porta);
-        if (const auto* f = std::get_if<FalhaDeEscuta>(&aberta)) {
-            explicarFalha(c, *f, erros);
-            return 1;
-        }
-        escuta = std::get<Escuta>(aberta);
+        return EscutaAberta{std::get<Escuta>(*passada), true};
     }
+    auto aberta = abrirEscuta(c.endereco, c.porta);
+    if (const auto* f = std::get_if<FalhaDeEscuta>(&aberta)) {
+        explicarFalha(c, *f, erros);
+        return std::nullopt;
+    }
+    return EscutaAberta{std::get<Escuta>(aberta), false};
+}
 
-    // Written straight to the descriptors from here on, by threads that never
-    // hold up the serving: a reader that stops reading loses lines, not answers.
-    Registro avisos(STDERR_FILENO);
-    Registro acesso(STDOUT_FILENO);
+// The pools served: the store on disk, kept up to date, or the demo in memory.
+struct Acervos final {
     std::unique_ptr<Recarga> recarga;
     std::unique_ptr<AcervoServido> emMemoria;
     const AcervoServido* servido = nullptr;
-    try {
-        if (!c.banco) {
-            Banco memoria(":memory:", Banco::Modo::criar);
-            gerarDemo(memoria);
-            emMemoria = std::make_unique<AcervoServido>(std::make_shared<const Acervo>(carregarAcervo(memoria)));
-            servido = emMemoria.get();
-            saida << "sem --banco: conjunto de demonstração gerado em memória\n";
-        } else {
-            if (c.demoSeFaltar && !std::filesystem::exists(*c.banco)) {
-                gerarDemoEmArquivo(*c.banco);
-                saida << "conjunto de demonstração gravado em " << *c.banco << "\n";
-            }
-            recarga = std::make_unique<Recarga>(*c.banco, [&avisos](std::string t) { avisos.escrever(std::move(t)); });
-            servido = &recarga->servido();
-        }
-    } catch (...) {
-        ::close(escuta.fd);
-        throw;
+};
+
+Acervos abrirAcervos(const ComandoServir& c, Registro& avisos, std::ostream& saida)
+{
+    Acervos a;
+    if (!c.banco) {
+        Banco memoria(":memory:", Banco::Modo::criar);
+        gerarDemo(memoria);
+        a.emMemoria = std::make_unique<AcervoServido>(std::make_shared<const Acervo>(carregarAcervo(memoria)));
+        a.servido = a.emMemoria.get();
+        saida << "sem --banco: conjunto de demonstração gerado em memória\n";
+        return a;
     }
-
-    const std::shared_ptr<const Acervo> inicial = servido->atual();
-    saida << resumo(*inicial) << "\n"
-          << "escutando em http://" << escuta.endereco << (doSystemd ? " (socket do systemd)" : "") << std::endl;
-
-    ServidorHttp http(*servido, &acesso, limites);
-    if (!http.iniciar(escuta.fd)) {
-        erros << "erro: a camada HTTP não pôde começar a servir\n";
-        return 1;
+    if (c.demoSeFaltar && !std::filesystem::exists(*c.banco)) {
+        gerarDemoEmArquivo(*c.banco);
+        saida << "conjunto de demonstração gravado em " << *c.banco << "\n";
     }
-    ::sd_notify(0, "READY=1");
+    a.recarga = std::make_unique<Recarga>(*c.banco, [&avisos](std::string t) { avisos.escrever(std::move(t)); });
+    a.servido = &a.recarga->servido();
+    return a;
+}
 
+// SIGHUP reloads; the signal that stops is returned.
+int esperarParada(const sigset_t& sinais, Recarga* recarga, Registro& avisos)
+{
     int sinal = 0;
     for (;;) {
         sigwait(&sinais, &sinal);
         if (sinal != SIGHUP)
-            break;
+            return sinal;
         if (recarga)
             recarga->pedir();
         else
             avisos.escrever("SIGHUP: sem --banco, nada a recarregar");
     }
+}
+
+void encerrar(int sinal, ServidorHttp& http, Acervos& acervos, Registro& acesso, Registro& avisos)
+{
     ::sd_notify(0, "STOPPING=1");
     avisos.escrever(std::string(sinal == SIGINT ? "SIGINT" : "SIGTERM") + ": parando");
     http.parar(prazoDeParada);
-    recarga.reset();
+    acervos.recarga.reset();
     acesso.encerrar(std::chrono::seconds(1));
     if (const std::uint64_t perdidas = acesso.descartadas(); perdidas > 0)
         avisos.escrever("registro de acesso: " + std::to_string(perdidas)
@@ -141,6 +150,40 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
                         + " ao todo (a saída não dava vazão)");
     avisos.escrever("parado");
     avisos.encerrar(std::chrono::seconds(1));
+}
+
+int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
+{
+    const sigset_t sinais = bloquearSinais();
+    const LimitesHttp limites = limitesDestaMaquina();
+    const std::optional<EscutaAberta> aberta = abrirEscutaDoServidor(c, erros);
+    if (!aberta)
+        return 1;
+    const Escuta& escuta = aberta->escuta;
+
+    // Written straight to the descriptors from here on, by threads that never
+    // hold up the serving: a reader that stops reading loses lines, not answers.
+    Registro avisos(STDERR_FILENO);
+    Registro acesso(STDOUT_FILENO);
+    Acervos acervos;
+    try {
+        acervos = abrirAcervos(c, avisos, saida);
+    } catch (...) {
+        ::close(escuta.fd);
+        throw;
+    }
+
+    saida << resumo(*acervos.servido->atual()) << "\n"
+          << "escutando em http://" << escuta.endereco << (aberta->doSystemd ? " (socket do systemd)" : "")
+          << std::endl;
+
+    ServidorHttp http(*acervos.servido, &acesso, limites);
+    if (!http.iniciar(escuta.fd)) {
+        erros << "erro: a camada HTTP não pôde começar a servir\n";
+        return 1;
+    }
+    ::sd_notify(0, "READY=1");
+    encerrar(esperarParada(sinais, acervos.recarga.get(), avisos), http, acervos, acesso, avisos);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // client reads: CR LF lines, result lines naming a shop.
 #include "fuzz/servidor/apoio.h"
 #include "server/http/atender.h"
+#include "server/http/enquadramento.h"
 #include "server/acervo/banco.h"
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
@@ -124,7 +125,15 @@ bool soCrlf(std::string_view t)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho)
 {
     // Straight from libFuzzer's buffer, so that a read past the end is caught.
-    const std::string_view alvo(reinterpret_cast<const char*>(dados), tamanho);
+    const std::string_view bruto(reinterpret_cast<const char*>(dados), tamanho);
+    // As the HTTP layer does: the origin form first, then the request.
+    const OuErro<std::string_view> origem = alvoDeOrigem(bruto);
+    if (const Erro* e = std::get_if<Erro>(&origem)) {
+        fuzz::exigir(fuzz::motivoDeUmaLinha(e->motivo), "a refused target's reason is one line");
+        return 0;
+    }
+    const std::string_view alvo = std::get<std::string_view>(origem);
+    fuzz::exigir(alvo.empty() || alvo.front() == '/' || alvo == bruto, "an absolute form stands for its path");
     const OuErro<Pedido> pedido = lerPedido(alvo);
     const Resposta r = atender(acervo(), alvo);
     if (const Erro* e = std::get_if<Erro>(&pedido)) {

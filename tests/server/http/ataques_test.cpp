@@ -147,7 +147,7 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
 TEST_F(Ataques, CabecaQueNaoTerminaNoPrazoECortada)
 {
     servidor::LimitesHttp limites;
-    limites.prazoCabecalho = 1500ms;
+    limites.prazoPedido = 1500ms;
     teste::ServidorDeTeste servidor(*acervo_, limites);
 
     // Slow, but whole well within the deadline: answered.
@@ -180,7 +180,7 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
     servidor::LimitesHttp limites;
     limites.conexoes = 24;
     limites.conexoesPorEndereco = 0;
-    limites.prazoCabecalho = 60s;  // nothing here is cut for being slow
+    limites.prazoPedido = 60s;  // nothing here is cut for being slow
     teste::ServidorDeTeste servidor(*acervo_, limites);
 
     // Twenty connections answered once and kept, the oldest first.
@@ -239,7 +239,7 @@ TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
     servidor::LimitesHttp limites;
     limites.conexoes = 12;
     limites.conexoesPorEndereco = 0;
-    limites.prazoCabecalho = 60s;
+    limites.prazoPedido = 60s;
     teste::ServidorDeTeste servidor(*acervo_, limites);
     std::vector<std::unique_ptr<teste::Conexao>> lentas;
     for (unsigned i = 0; i < 12; ++i) {
@@ -260,6 +260,64 @@ TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
     EXPECT_FALSE(lentas.front()->receber().has_value());
     for (std::size_t i = 1; i < lentas.size(); ++i) {
         lentas[i]->enviar("\r\n");
+        esperarResposta(*lentas[i], busca);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A head that announces a body which comes later, or never.
+std::string cabecaDeCorpo(const std::string& alvo, std::size_t tamanho)
+{
+    return cabecaSemFim(alvo) + "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
+}
+
+TEST_F(Ataques, CorpoQueNaoTerminaNoPrazoECortado)
+{
+    servidor::LimitesHttp limites;
+    limites.prazoPedido = 1500ms;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    // A byte every 100 ms keeps the connection from falling idle; the deadline
+    // for the whole request, body included, is what ends it.
+    teste::Conexao lenta(servidor.porta());
+    ASSERT_TRUE(lenta.enviar(cabecaDeCorpo(concurso, 60'000)));
+    const auto inicio = Relogio::now();
+    bool cortada = false;
+    while (!cortada && Relogio::now() < inicio + 6s) {
+        cortada = !lenta.enviar("a");
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(lenta.receber().has_value()) << "o corpo lento foi respondido";
+    EXPECT_LT(Relogio::now() - inicio, 5s);
+    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
+}
+
+TEST_F(Ataques, CheioDeCorposLentosCedeALugarDoMaisAntigo)
+{
+    servidor::LimitesHttp limites;
+    limites.conexoes = 12;
+    limites.conexoesPorEndereco = 0;
+    limites.prazoPedido = 60s;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    std::vector<std::unique_ptr<teste::Conexao>> lentas;
+    for (unsigned i = 0; i < 12; ++i) {
+        lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+        lentas.back()->enviar(cabecaDeCorpo(busca, 100) + std::string(10, 'a'));
+        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas <= i && Relogio::now() < fim;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(servidor.http().contagem().abertas, i + 1);
+        std::this_thread::sleep_for(5ms);
+    }
+    teste::Conexao nova(servidor.porta());
+    nova.enviar(teste::pedidoGet(concurso));
+    esperarResposta(nova, concurso);
+    // The oldest unfinished body gave its place; the others are still served.
+    lentas.front()->enviar(std::string(90, 'a'));
+    EXPECT_FALSE(lentas.front()->receber().has_value());
+    for (std::size_t i = 1; i < lentas.size(); ++i) {
+        lentas[i]->enviar(std::string(90, 'a'));
         esperarResposta(*lentas[i], busca);
     }
 }

@@ -104,7 +104,7 @@ TEST(Lentos, MilCabecasLentasNaoAtrasamQuemPesquisa)
     if (arquivos >= 0 && arquivos < 2 * lentas + 256)
         GTEST_SKIP() << "limite de arquivos abertos de " << arquivos << ", pouco para " << lentas << " conexões";
     servidor::LimitesHttp limites;
-    limites.prazoCabecalho = prazo;
+    limites.prazoPedido = prazo;
     teste::ServidorDeTeste servidor(teste::acervoDemoPequeno(), limites);
 
     std::string vazio;

@@ -236,6 +236,13 @@ Ruim linhaQuebrada(Aleatorio& sorte)
          400},
         {"GET /menupc HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", Fim::recusaEFim, 501},
         {"GET /menupc HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + teste::pedidoGet("/menupc"), Fim::recusaEFim, 413},
+        {"GET /menupc HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+             + std::string("8000\r\n") + std::string(0x8000, 'a') + "\r\n8000\r\n" + std::string(0x8000, 'a')
+             + "\r\n1\r\na\r\n0\r\n\r\n",
+         Fim::recusaEFim, 413},
+        // One request read two ways by servers that guess the host.
+        {"GET /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET /menupc HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", Fim::recusaEFim, 400},
     };
     return umDe(sorte, linhas);
 }

@@ -47,7 +47,7 @@ protected:
         // A deadline for heads far past the client's wait: what ends here ends
         // because the server saw it had to, not because time ran out.
         servidor::LimitesHttp limites;
-        limites.prazoCabecalho = std::chrono::seconds(60);
+        limites.prazoPedido = std::chrono::seconds(60);
         servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno(), limites);
     }
 

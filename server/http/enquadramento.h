@@ -1,0 +1,33 @@
+#pragma once
+
+// The framing rules the HTTP layer is lenient about, where leniency could
+// read one request two ways: checked on what it has parsed, before the
+// request is answered.
+
+#include "server/base/erro.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace servidor {
+
+struct Recusa final {
+    int status = 400;
+    std::string motivo;
+};
+
+using Cabecalho = std::pair<std::string_view, std::string_view>;  // name, value
+
+// The head's fields as the HTTP layer read them; `http11` for a request
+// of HTTP/1.1, which must name its host once.
+std::optional<Recusa> conferirCabecalhos(std::span<const Cabecalho> cabecalhos, bool http11, std::size_t corpoMaximo);
+
+// The target in origin form: an absolute-form target ("http://host:port/…")
+// stands for its path; a control byte anywhere refuses it.
+OuErro<std::string_view> alvoDeOrigem(std::string_view alvo);
+
+}  // namespace servidor

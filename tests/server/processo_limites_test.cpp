@@ -1,0 +1,154 @@
+// The limits the server ships with, tried at each edge on the real
+// quinvara-servidor as its command line (and so its systemd unit) starts
+// it: nothing here sets a limit of its own. The figures are those the
+// README promises, written out: a limit changed in the code must fail here.
+
+#include "tests/server/processo_caso.h"
+
+#include <arpa/inet.h>
+
+#include <deque>
+
+namespace {
+
+using namespace processo;
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+constexpr std::size_t corpoMaximo = 65'536;
+constexpr std::size_t alvoMaximo = 8192;
+constexpr unsigned porEndereco = 256;
+constexpr unsigned conexoes = 4096;
+constexpr unsigned marcaDeCheio = conexoes * 90 / 100;  // where idle connections start to be let go
+
+class ProcessoLimites : public Processo {
+protected:
+    void SetUp() override
+    {
+        // Enough descriptors for a full house from this side too.
+        const long arquivos = servidor::elevarLimiteDeArquivos();
+        if (arquivos > 0 && arquivos < long(conexoes) + 512)
+            GTEST_SKIP() << "só " << arquivos << " descritores";
+        s_ = servir();
+        porta_ = s_->porta();
+        ASSERT_GT(porta_, 0) << s_->erros();
+    }
+
+    // A request on a connection of its own: its status, 0 for none.
+    int statusDe(const std::string& bytes, const char* origem = nullptr) const
+    {
+        teste::Conexao c(porta_, origem);
+        c.enviar(bytes);
+        const auto r = c.receber();
+        return r ? r->status : 0;
+    }
+
+    // A connection answered once and kept, from `origem`; null when refused.
+    std::unique_ptr<teste::Conexao> atendida(const std::string& origem) const
+    {
+        auto c = std::make_unique<teste::Conexao>(porta_, origem.c_str());
+        c->enviar(teste::pedidoGet(concurso));
+        const auto r = c->receber();
+        return r && r->status == 200 ? std::move(c) : nullptr;
+    }
+
+    std::unique_ptr<teste::Processo> s_;
+    int porta_ = -1;
+};
+
+TEST_F(ProcessoLimites, CorpoEAlvoNoLimiteAtendidosUmAlemRecusado)
+{
+    const auto comCorpo = [](std::size_t n) {
+        return "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(n)
+            + "\r\n\r\n" + std::string(n, 'a');
+    };
+    EXPECT_EQ(statusDe(comCorpo(corpoMaximo)), 200);
+    EXPECT_EQ(statusDe(comCorpo(corpoMaximo + 1)), 413);
+    const auto alvoDe = [](std::size_t n) { return concurso + "&x=" + std::string(n - concurso.size() - 3, 'a'); };
+    ASSERT_EQ(alvoDe(alvoMaximo).size(), alvoMaximo);
+    EXPECT_EQ(statusDe(teste::pedidoGet(alvoDe(alvoMaximo))), 200);
+    EXPECT_EQ(statusDe(teste::pedidoGet(alvoDe(alvoMaximo + 1))), 414);
+}
+
+TEST_F(ProcessoLimites, UmEnderecoTemSuasConexoesEAProximaERecusada)
+{
+    std::vector<std::unique_ptr<teste::Conexao>> suas;
+    for (unsigned i = 0; i < porEndereco; ++i) {
+        suas.push_back(atendida("127.0.3.1"));
+        ASSERT_TRUE(suas.back()) << "a conexão nº " << i + 1 << " foi recusada";
+    }
+    EXPECT_EQ(statusDe(teste::pedidoGet(concurso), "127.0.3.1"), 0) << "uma além do limite foi atendida";
+    EXPECT_EQ(statusDe(teste::pedidoGet(concurso), "127.0.3.2"), 200);
+}
+
+TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas)
+{
+    std::deque<std::unique_ptr<teste::Conexao>> ociosas;
+    for (unsigned i = 0; i < marcaDeCheio; ++i) {
+        ociosas.push_back(atendida("127.0.4." + std::to_string(1 + i / 200)));
+        ASSERT_TRUE(ociosas.back()) << "a conexão nº " << i + 1 << " foi recusada";
+    }
+    // At the mark, nobody is closed: the oldest still serves.
+    std::this_thread::sleep_for(300ms);
+    ociosas.front()->enviar(teste::pedidoGet(concurso));
+    ASSERT_TRUE(ociosas.front()->receber().has_value()) << "fechada antes de passar da marca";
+    // One past it, and the connection idle the longest is let go.
+    ociosas.push_back(atendida("127.0.4.100"));
+    ASSERT_TRUE(ociosas.back());
+    std::this_thread::sleep_for(300ms);
+    ociosas[1]->enviar(teste::pedidoGet(concurso));
+    EXPECT_FALSE(ociosas[1]->receber().has_value()) << "a mais antiga das ociosas seguiu aberta";
+}
+
+}  // namespace
+
+namespace {
+
+// Holds a connection whose body is announced and never comes whole.
+int corpoSemFim(int porta, const std::string& origem)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in daqui{}, ali{};
+    daqui.sin_family = ali.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
+    ali.sin_port = htons(std::uint16_t(porta));
+    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const std::string inicio = "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\naaaa";
+    ::send(fd, inicio.data(), inicio.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return fd;
+}
+
+TEST_F(ProcessoLimites, CasaCheiaDeCorposLentosAindaAtendeOutroCliente)
+{
+    // More than the house holds, each address at its cap.
+    std::vector<int> lentas;
+    for (unsigned i = 0; i < 17 * porEndereco; ++i)
+        if (const int fd = corpoSemFim(porta_, "127.0.5." + std::to_string(1 + i / porEndereco)); fd >= 0)
+            lentas.push_back(fd);
+    EXPECT_EQ(lentas.size(), 17 * porEndereco);
+    const std::string esperadoConcurso = esperado(concurso);
+    auto pior = Relogio::duration::zero();
+    int inteiras = 0;
+    for (int i = 0; i < 50; ++i) {
+        const auto inicio = Relogio::now();
+        teste::Conexao c(porta_, "127.0.6.1");
+        c.enviar(teste::pedidoGet(concurso));
+        const auto r = c.receber();
+        pior = std::max(pior, Relogio::now() - inicio);
+        inteiras += r && r->status == 200 && r->corpo == esperadoConcurso;
+    }
+    for (const int fd : lentas)
+        ::close(fd);
+    EXPECT_EQ(inteiras, 50);
+    std::printf("%zu corpos lentos: a mais lenta de 50 respostas levou %.0f ms\n", lentas.size(),
+                std::chrono::duration<double, std::milli>(pior).count());
+    EXPECT_LT(pior, 1s);
+}
+
+}  // namespace
