@@ -202,8 +202,8 @@ void busca(benchmark::State& estado, const Caso& caso)
     const Acervo& a = dados().acervo;
     const Filtro f = filtroDe(caso);
     medir(estado, caso, true, [&] {
-        const auto achados = buscarBoloes(a, f);
-        benchmark::DoNotOptimize(achados.data());
+        const auto e = buscarBoloes(a, f);
+        benchmark::DoNotOptimize(e.achados.data());
     });
 }
 
@@ -269,7 +269,7 @@ bool mesmasRespostas()
 {
     for (const Caso& c : casos) {
         std::vector<std::int64_t> memoria;
-        for (const Achado& a : buscarBoloes(dados().acervo, filtroDe(c)))
+        for (const Achado& a : buscarBoloes(dados().acervo, filtroDe(c)).achados)
             memoria.push_back(dados().acervo.boloes[a.bolao].id);
         if (memoria != ConsultaSqlite(c).ids()) {
             std::fprintf(stderr, "%s: a busca em memória e o SQLite não dão os mesmos bolões\n", c.nome);

@@ -49,13 +49,21 @@ std::string linhaDeResultado(const Acervo& a, const Achado& achado)
     return t + ";" + l.codigo;
 }
 
-std::string respostaResultados(const Acervo& a, std::span<const Achado> achados)
+std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar)
 {
-    if (achados.empty())
+    return "mais " + contagem(std::int64_t(aMais), "bolão cabe", "bolões cabem") + " nesta pesquisa: "
+        + std::string(comoEstreitar);
+}
+
+std::string respostaResultados(const Acervo& a, const Encontrados& e, std::string_view comoEstreitar)
+{
+    if (e.achados.empty())
         return std::string(semResultados);
     std::string texto;
-    for (const Achado& achado : achados)
+    for (const Achado& achado : e.achados)
         texto += linha(linhaDeResultado(a, achado));
+    if (e.cabem > e.achados.size())
+        texto += linha(avisoDeCorte(e.cabem - e.achados.size(), comoEstreitar));
     return texto;
 }
 
