@@ -32,21 +32,32 @@ std::string respostaConcurso(const Acervo& a)
     return texto;
 }
 
-std::string linhaDeResultado(const Acervo& a, const Achado& achado)
+// Written piece by piece onto the end of the answer: a list of a thousand
+// lines is then one text grown a few times, not thousands of short ones
+// made, joined and freed.
+void anexarLinhaDeResultado(std::string& t, const Acervo& a, const Achado& achado)
 {
     const Bolao& b = a.boloes[achado.bolao];
     const Mascara m = a.mascaras[achado.bolao];
     const Loterica& l = a.lotericas[b.loterica];
-    std::string t = l.nome + " - " + lugar(l);
-    t += " | " + contagem(contarTriplos(m), "triplo", "triplos") + ", "
-        + contagem(contarDuplos(m), "duplo", "duplos");
-    t += " | " + reais(b.precoCota) + " a cota";
-    t += " | " + (b.cotasDisponiveis == 0 ? std::string("esgotado")
-                                           : contagem(b.cotasDisponiveis, "cota", "cotas") + " à venda");
+    t.append(l.nome).append(" - ").append(lugar(l));
+    t.append(" | ").append(contagem(contarTriplos(m), "triplo", "triplos"));
+    t.append(", ").append(contagem(contarDuplos(m), "duplo", "duplos"));
+    t.append(" | ").append(reais(b.precoCota)).append(" a cota | ");
+    if (b.cotasDisponiveis == 0)
+        t.append("esgotado");
+    else
+        t.append(contagem(b.cotasDisponiveis, "cota", "cotas")).append(" à venda");
     if (achado.erros > 0)
-        t += " | " + contagem(achado.erros, "erro", "erros");
-    t += " | bolão " + std::to_string(b.id);
-    return t + ";" + l.codigo;
+        t.append(" | ").append(contagem(achado.erros, "erro", "erros"));
+    t.append(" | bolão ").append(std::to_string(b.id)).append(";").append(l.codigo);
+}
+
+std::string linhaDeResultado(const Acervo& a, const Achado& achado)
+{
+    std::string t;
+    anexarLinhaDeResultado(t, a, achado);
+    return t;
 }
 
 std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar)
@@ -60,8 +71,11 @@ std::string respostaResultados(const Acervo& a, const Encontrados& e, std::strin
     if (e.achados.empty())
         return std::string(semResultados);
     std::string texto;
-    for (const Achado& achado : e.achados)
-        texto += linha(linhaDeResultado(a, achado));
+    texto.reserve(e.achados.size() * 128);  // about the length of a line
+    for (const Achado& achado : e.achados) {
+        anexarLinhaDeResultado(texto, a, achado);
+        texto += crlf;
+    }
     if (e.cabem > e.achados.size())
         texto += linha(avisoDeCorte(e.cabem - e.achados.size(), comoEstreitar));
     return texto;
