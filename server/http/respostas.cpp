@@ -2,6 +2,8 @@
 
 #include "server/base/formato.h"
 
+#include <charconv>
+
 namespace servidor {
 
 namespace {
@@ -40,17 +42,26 @@ void anexarLinhaDeResultado(std::string& t, const Acervo& a, const Achado& achad
     const Bolao& b = a.boloes[achado.bolao];
     const Mascara m = a.mascaras[achado.bolao];
     const Loterica& l = a.lotericas[b.loterica];
-    t.append(l.nome).append(" - ").append(lugar(l));
-    t.append(" | ").append(contagem(contarTriplos(m), "triplo", "triplos"));
-    t.append(", ").append(contagem(contarDuplos(m), "duplo", "duplos"));
-    t.append(" | ").append(reais(b.precoCota)).append(" a cota | ");
-    if (b.cotasDisponiveis == 0)
-        t.append("esgotado");
-    else
-        t.append(contagem(b.cotasDisponiveis, "cota", "cotas")).append(" à venda");
-    if (achado.erros > 0)
-        t.append(" | ").append(contagem(achado.erros, "erro", "erros"));
-    t.append(" | bolão ").append(std::to_string(b.id)).append(";").append(l.codigo);
+    t.append(l.nome).append(" - ").append(l.cidade).append(1, '/').append(l.uf).append(" | ");
+    anexarContagem(t, contarTriplos(m), "triplo", "triplos");
+    t += ", ";
+    anexarContagem(t, contarDuplos(m), "duplo", "duplos");
+    t += " | ";
+    anexarReais(t, b.precoCota);
+    t += " a cota | ";
+    if (b.cotasDisponiveis == 0) {
+        t += "esgotado";
+    } else {
+        anexarContagem(t, b.cotasDisponiveis, "cota", "cotas");
+        t += " à venda";
+    }
+    if (achado.erros > 0) {
+        t += " | ";
+        anexarContagem(t, achado.erros, "erro", "erros");
+    }
+    char numero[24];
+    const char* fim = std::to_chars(numero, numero + sizeof numero, b.id).ptr;
+    t.append(" | bolão ").append(numero, std::size_t(fim - numero)).append(1, ';').append(l.codigo);
 }
 
 std::string linhaDeResultado(const Acervo& a, const Achado& achado)
