@@ -88,12 +88,32 @@ Plano planejar(const Fatias& fatias, const Filtro& f)
     return p;
 }
 
+// Words ahead that every slice is asked for, a line at a time: the scan
+// reads ten or so slices side by side, more streams than the hardware
+// follows well on its own once the store outgrows the caches.
+constexpr std::size_t distanciaDeLeitura = 256;
+
 // 64 pools per step: the fixed bits first, then, while any pool is left,
 // the tolerated misses.
 template <int TT, int TA>
 void varrer(const Plano& p, std::size_t palavras, std::vector<Achado>& achados)
 {
     for (std::size_t w = 0; w < palavras; ++w) {
+        if (w % 8 == 0) {
+            const std::size_t adiante = std::min(w + distanciaDeLeitura, palavras - 1);
+            __builtin_prefetch(p.existentes + adiante);
+            for (const Palavra* f : p.exigidas)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.proibidas)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.triplos)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.amarelos)
+                __builtin_prefetch(f + adiante);
+            for (const auto& juntos : p.amarelosJuntos)
+                for (const Palavra* f : juntos)
+                    __builtin_prefetch(f + adiante);
+        }
         Palavra aceitos = p.existentes[w];
         for (const Palavra* f : p.exigidas)
             aceitos &= f[w];
