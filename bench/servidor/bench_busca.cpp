@@ -1,8 +1,10 @@
-// The pool search over a million pools: the scan of the slices beside the
-// same search as one SQLite query (in-memory database, the masks as integer
-// columns under bitwise conditions), in the same run. Each search reports
-// its time per pool (por_bolao) and how many times faster than SQLite it is
-// (x_sqlite); the medians over the repetitions close the output.
+// The pool search over a million pools (or the count given first): the scan
+// of the slices beside the same search as one SQLite query (in-memory
+// database, the masks as integer columns under bitwise conditions), and
+// beside one plain read of every slice that the search names, in the same
+// run. Each search reports its time per pool (por_bolao) and how many times
+// faster than SQLite it is (x_sqlite); the medians over the repetitions
+// close the output, with the scan's time over the plain read's.
 
 #include "server/base/aleatorio.h"
 #include "server/busca/busca.h"
@@ -16,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -27,7 +31,7 @@ using namespace servidor;
 
 namespace {
 
-constexpr std::uint32_t quantidade = 1'000'000;
+std::uint32_t quantidade = 1'000'000;
 
 struct Caso final {
     const char* nome;
@@ -202,8 +206,8 @@ void busca(benchmark::State& estado, const Caso& caso)
     const Acervo& a = dados().acervo;
     const Filtro f = filtroDe(caso);
     medir(estado, caso, true, [&] {
-        const auto achados = buscarBoloes(a, f);
-        benchmark::DoNotOptimize(achados.data());
+        const auto e = buscarBoloes(a, f);
+        benchmark::DoNotOptimize(e.achados.data());
     });
 }
 
@@ -216,6 +220,27 @@ void varredura(benchmark::State& estado, const Caso& caso)
         const auto achados = filtrar(a.fatias, f);
         benchmark::DoNotOptimize(achados.data());
     });
+}
+
+// The floor under the scan: every slice the search names read once, one
+// after another, at the memory's streaming speed.
+void leitura(benchmark::State& estado, const Caso& caso)
+{
+    const Fatias& fatias = dados().acervo.fatias;
+    const Filtro f = filtroDe(caso);
+    std::vector<const std::uint64_t*> lidas{fatias.existentes()};
+    for (Mascara m = f.relevantes | f.triplos | f.amarelos; m != 0; m &= m - 1)
+        lidas.push_back(fatias.fatia(std::countr_zero(m)));
+    medir(estado, caso, true, [&] {
+        std::uint64_t soma = 0;
+        for (const std::uint64_t* fatia : lidas)
+            for (std::size_t w = 0; w < fatias.palavras(); ++w)
+                soma |= fatia[w];
+        benchmark::DoNotOptimize(soma);
+    });
+    estado.counters["fatias"] = double(lidas.size());
+    estado.counters["GB/s"] = benchmark::Counter(double(lidas.size() * fatias.palavras() * 8) / 1e9,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void sqlite(benchmark::State& estado, const Caso& caso)
@@ -254,6 +279,12 @@ public:
                 std::printf("  %6.0fx o SQLite", bench::mediana(m.vezes));
             std::printf("\n");
         }
+        for (const auto& [nome, m] : medidas_) {
+            const auto leitura = medidas_.find("leitura" + nome.substr(nome.find('/')));
+            if (nome.starts_with("varredura/") && leitura != medidas_.end())
+                std::printf("  %-26s %8.2f x a leitura das suas fatias\n", nome.c_str(),
+                            bench::mediana(m.nsPorBolao) / bench::mediana(leitura->second.nsPorBolao));
+        }
     }
 
 private:
@@ -269,7 +300,7 @@ bool mesmasRespostas()
 {
     for (const Caso& c : casos) {
         std::vector<std::int64_t> memoria;
-        for (const Achado& a : buscarBoloes(dados().acervo, filtroDe(c)))
+        for (const Achado& a : buscarBoloes(dados().acervo, filtroDe(c)).achados)
             memoria.push_back(dados().acervo.boloes[a.bolao].id);
         if (memoria != ConsultaSqlite(c).ids()) {
             std::fprintf(stderr, "%s: a busca em memória e o SQLite não dão os mesmos bolões\n", c.nome);
@@ -283,6 +314,11 @@ bool mesmasRespostas()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]))) {
+        quantidade = std::uint32_t(std::stoul(argv[1]));
+        std::copy(argv + 2, argv + argc + 1, argv + 1);
+        --argc;
+    }
     if (!mesmasRespostas())
         return 1;
     // SQLite first: the searches in memory compare themselves with its times.
@@ -294,6 +330,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("busca/") + c.nome).c_str(), busca, c)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("varredura/") + c.nome).c_str(), varredura, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("leitura/") + c.nome).c_str(), leitura, c)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

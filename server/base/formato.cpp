@@ -1,30 +1,65 @@
 #include "server/base/formato.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace servidor {
 
+namespace {
+
+// The magnitude of n, whole even for the most negative number.
+std::uint64_t absoluto(std::int64_t n)
+{
+    return n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n);
+}
+
+void anexarMilharesSemSinal(std::string& saida, std::uint64_t n)
+{
+    char digitos[24];
+    const auto tamanho = std::size_t(std::to_chars(digitos, digitos + sizeof digitos, n).ptr - digitos);
+    const std::size_t primeiro = tamanho % 3 == 0 ? 3 : tamanho % 3;
+    saida.append(digitos, primeiro);
+    for (std::size_t i = primeiro; i < tamanho; i += 3)
+        saida.append(1, '.').append(digitos + i, 3);
+}
+
+}  // namespace
+
+void anexarMilhares(std::string& saida, std::int64_t n)
+{
+    if (n < 0)
+        saida += '-';
+    anexarMilharesSemSinal(saida, absoluto(n));
+}
+
+void anexarReais(std::string& saida, std::int64_t centavos)
+{
+    if (centavos < 0)
+        saida += '-';
+    saida += "R$ ";
+    anexarMilharesSemSinal(saida, absoluto(centavos) / 100);
+    const auto resto = unsigned(absoluto(centavos) % 100);
+    saida.append(1, ',').append(1, char('0' + resto / 10)).append(1, char('0' + resto % 10));
+}
+
+void anexarContagem(std::string& saida, std::int64_t n, std::string_view singular, std::string_view plural)
+{
+    anexarMilhares(saida, n);
+    saida.append(1, ' ').append(n == 1 ? singular : plural);
+}
+
 std::string milhares(std::int64_t n)
 {
-    const bool negativo = n < 0;
-    std::string digitos = std::to_string(negativo ? -n : n);
     std::string saida;
-    const std::size_t primeiro = digitos.size() % 3 == 0 ? 3 : digitos.size() % 3;
-    saida += digitos.substr(0, primeiro);
-    for (std::size_t i = primeiro; i < digitos.size(); i += 3) {
-        saida += '.';
-        saida += digitos.substr(i, 3);
-    }
-    return negativo ? "-" + saida : saida;
+    anexarMilhares(saida, n);
+    return saida;
 }
 
 std::string reais(std::int64_t centavos)
 {
-    const bool negativo = centavos < 0;
-    const std::int64_t absoluto = negativo ? -centavos : centavos;
-    const std::int64_t resto = absoluto % 100;
-    return std::string(negativo ? "-" : "") + "R$ " + milhares(absoluto / 100) + ","
-        + (resto < 10 ? "0" : "") + std::to_string(resto);
+    std::string saida;
+    anexarReais(saida, centavos);
+    return saida;
 }
 
 std::array<int, 3> percentuaisInteiros(std::array<int, 3> decimos)
@@ -56,7 +91,9 @@ std::array<int, 3> percentuaisInteiros(std::array<int, 3> decimos)
 
 std::string contagem(std::int64_t n, std::string_view singular, std::string_view plural)
 {
-    return milhares(n) + " " + std::string(n == 1 ? singular : plural);
+    std::string saida;
+    anexarContagem(saida, n, singular, plural);
+    return saida;
 }
 
 }  // namespace servidor

@@ -22,4 +22,9 @@ std::array<int, 3> percentuaisInteiros(std::array<int, 3> decimos);
 // "1 duplo", "0 duplos", "3 duplos".
 std::string contagem(std::int64_t n, std::string_view singular, std::string_view plural);
 
+// The same forms written onto the end of `saida`, for answers built piece by piece.
+void anexarMilhares(std::string& saida, std::int64_t n);
+void anexarReais(std::string& saida, std::int64_t centavos);
+void anexarContagem(std::string& saida, std::int64_t n, std::string_view singular, std::string_view plural);
+
 }  // namespace servidor

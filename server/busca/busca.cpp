@@ -88,12 +88,32 @@ Plano planejar(const Fatias& fatias, const Filtro& f)
     return p;
 }
 
+// Words ahead that every slice is asked for, a line at a time: the scan
+// reads ten or so slices side by side, more streams than the hardware
+// follows well on its own once the store outgrows the caches.
+constexpr std::size_t distanciaDeLeitura = 256;
+
 // 64 pools per step: the fixed bits first, then, while any pool is left,
 // the tolerated misses.
 template <int TT, int TA>
 void varrer(const Plano& p, std::size_t palavras, std::vector<Achado>& achados)
 {
     for (std::size_t w = 0; w < palavras; ++w) {
+        if (w % 8 == 0) {
+            const std::size_t adiante = std::min(w + distanciaDeLeitura, palavras - 1);
+            __builtin_prefetch(p.existentes + adiante);
+            for (const Palavra* f : p.exigidas)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.proibidas)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.triplos)
+                __builtin_prefetch(f + adiante);
+            for (const Palavra* f : p.amarelos)
+                __builtin_prefetch(f + adiante);
+            for (const auto& juntos : p.amarelosJuntos)
+                for (const Palavra* f : juntos)
+                    __builtin_prefetch(f + adiante);
+        }
         Palavra aceitos = p.existentes[w];
         for (const Palavra* f : p.exigidas)
             aceitos &= f[w];
@@ -214,33 +234,33 @@ void ordenar(std::vector<Achado>& achados, std::size_t limite)
     achados = std::move(ordenados);
 }
 
-std::vector<Achado> buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite)
+Encontrados buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite)
 {
     // The slices hold the pools in price order: the misses are all there is left to sort on.
-    std::vector<Achado> achados = filtrar(acervo.fatias, filtro);
-    ordenar(achados, limite);
-    for (Achado& a : achados)
+    Encontrados e{filtrar(acervo.fatias, filtro), 0};
+    e.cabem = e.achados.size();
+    ordenar(e.achados, limite);
+    for (Achado& a : e.achados)
         a.bolao = acervo.boloesPorPreco[a.bolao];
-    return achados;
+    return e;
 }
 
-std::vector<Achado> buscarPorLoterica(const Acervo& acervo, std::string_view texto, std::size_t limite)
+Encontrados buscarPorLoterica(const Acervo& acervo, std::string_view texto, std::size_t limite)
 {
     const std::string procurado = dobrar(texto);
-    std::vector<Achado> achados;
-    for (std::uint32_t i = 0; i < acervo.lotericas.size() && achados.size() < limite; ++i) {
+    Encontrados e;
+    for (std::uint32_t i = 0; i < acervo.lotericas.size(); ++i) {
         const bool serve = acervo.lotericas[i].codigo == texto
             || acervo.nomesDobrados[i].find(procurado) != std::string::npos
             || acervo.cidadesDobradas[i].find(procurado) != std::string::npos;
         if (!serve)
             continue;
-        for (const std::uint32_t b : acervo.boloesDaLoterica[i]) {
-            if (achados.size() == limite)
-                break;
-            achados.push_back({b, 0});
-        }
+        const std::vector<std::uint32_t>& daLoterica = acervo.boloesDaLoterica[i];
+        e.cabem += daLoterica.size();
+        for (std::size_t k = 0; k < daLoterica.size() && e.achados.size() < limite; ++k)
+            e.achados.push_back({daLoterica[k], 0});
     }
-    return achados;
+    return e;
 }
 
 }  // namespace servidor

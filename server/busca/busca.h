@@ -15,8 +15,14 @@ struct Achado final {
     int erros = 0;
 };
 
-// An answer longer than this is cut silently: every line must stay a result.
+// A search lists at most this many pools; the answer then says how many more fit.
 inline constexpr std::size_t maximoLinhas = 1000;
+
+// The pools a search lists, and how many fit in all (listed or not).
+struct Encontrados final {
+    std::vector<Achado> achados;
+    std::size_t cabem = 0;
+};
 
 // Puts the pools in the order that a search lists them, cheapest share
 // first and then the older pool, and builds what the searches read.
@@ -30,12 +36,11 @@ std::vector<Achado> filtrar(const Fatias& fatias, const Filtro& filtro);
 void ordenar(std::vector<Achado>& achados, std::size_t limite);
 
 // Fewest misses first, then the cheapest share, then the older pool.
-std::vector<Achado> buscarBoloes(const Acervo& acervo, const Filtro& filtro,
-                                 std::size_t limite = maximoLinhas);
+Encontrados buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite = maximoLinhas);
 
 // The pools of the shops whose code is the text, or whose name or city holds
 // it regardless of case and accents; by shop, then by price.
-std::vector<Achado> buscarPorLoterica(const Acervo& acervo, std::string_view texto,
-                                      std::size_t limite = maximoLinhas);
+Encontrados buscarPorLoterica(const Acervo& acervo, std::string_view texto,
+                              std::size_t limite = maximoLinhas);
 
 }  // namespace servidor

@@ -18,12 +18,12 @@ struct Atendente final {
     std::string operator()(const PedidoBoloes& p) const
     {
         const Filtro f = montarFiltro(p.palpite, p.toleranciaTriplos, p.toleranciaAmarelos);
-        return respostaResultados(acervo, buscarBoloes(acervo, f));
+        return respostaResultados(acervo, buscarBoloes(acervo, f), estreitarPesquisa);
     }
 
     std::string operator()(const PedidoLoterica& p) const
     {
-        return respostaResultados(acervo, buscarPorLoterica(acervo, p.texto));
+        return respostaResultados(acervo, buscarPorLoterica(acervo, p.texto), estreitarLoterica);
     }
 
     std::string operator()(const PedidoDetalhes& p) const { return respostaDetalhes(acervo, p.codigo); }

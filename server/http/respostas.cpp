@@ -2,6 +2,8 @@
 
 #include "server/base/formato.h"
 
+#include <charconv>
+
 namespace servidor {
 
 namespace {
@@ -32,30 +34,61 @@ std::string respostaConcurso(const Acervo& a)
     return texto;
 }
 
-std::string linhaDeResultado(const Acervo& a, const Achado& achado)
+// Written piece by piece onto the end of the answer: a list of a thousand
+// lines is then one text grown a few times, not thousands of short ones
+// made, joined and freed.
+void anexarLinhaDeResultado(std::string& t, const Acervo& a, const Achado& achado)
 {
     const Bolao& b = a.boloes[achado.bolao];
     const Mascara m = a.mascaras[achado.bolao];
     const Loterica& l = a.lotericas[b.loterica];
-    std::string t = l.nome + " - " + lugar(l);
-    t += " | " + contagem(contarTriplos(m), "triplo", "triplos") + ", "
-        + contagem(contarDuplos(m), "duplo", "duplos");
-    t += " | " + reais(b.precoCota) + " a cota";
-    t += " | " + (b.cotasDisponiveis == 0 ? std::string("esgotado")
-                                           : contagem(b.cotasDisponiveis, "cota", "cotas") + " à venda");
-    if (achado.erros > 0)
-        t += " | " + contagem(achado.erros, "erro", "erros");
-    t += " | bolão " + std::to_string(b.id);
-    return t + ";" + l.codigo;
+    t.append(l.nome).append(" - ").append(l.cidade).append(1, '/').append(l.uf).append(" | ");
+    anexarContagem(t, contarTriplos(m), "triplo", "triplos");
+    t += ", ";
+    anexarContagem(t, contarDuplos(m), "duplo", "duplos");
+    t += " | ";
+    anexarReais(t, b.precoCota);
+    t += " a cota | ";
+    if (b.cotasDisponiveis == 0) {
+        t += "esgotado";
+    } else {
+        anexarContagem(t, b.cotasDisponiveis, "cota", "cotas");
+        t += " à venda";
+    }
+    if (achado.erros > 0) {
+        t += " | ";
+        anexarContagem(t, achado.erros, "erro", "erros");
+    }
+    char numero[24];
+    const char* fim = std::to_chars(numero, numero + sizeof numero, b.id).ptr;
+    t.append(" | bolão ").append(numero, std::size_t(fim - numero)).append(1, ';').append(l.codigo);
 }
 
-std::string respostaResultados(const Acervo& a, std::span<const Achado> achados)
+std::string linhaDeResultado(const Acervo& a, const Achado& achado)
 {
-    if (achados.empty())
+    std::string t;
+    anexarLinhaDeResultado(t, a, achado);
+    return t;
+}
+
+std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar)
+{
+    return "mais " + contagem(std::int64_t(aMais), "bolão cabe", "bolões cabem") + " nesta pesquisa: "
+        + std::string(comoEstreitar);
+}
+
+std::string respostaResultados(const Acervo& a, const Encontrados& e, std::string_view comoEstreitar)
+{
+    if (e.achados.empty())
         return std::string(semResultados);
     std::string texto;
-    for (const Achado& achado : achados)
-        texto += linha(linhaDeResultado(a, achado));
+    texto.reserve(e.achados.size() * 128);  // about the length of a line
+    for (const Achado& achado : e.achados) {
+        anexarLinhaDeResultado(texto, a, achado);
+        texto += crlf;
+    }
+    if (e.cabem > e.achados.size())
+        texto += linha(avisoDeCorte(e.cabem - e.achados.size(), comoEstreitar));
     return texto;
 }
 

@@ -20,8 +20,17 @@ std::string respostaConcurso(const Acervo& acervo);
 // after the last ";").
 std::string linhaDeResultado(const Acervo& acervo, const Achado& achado);
 
-// The lines, each ended by CR LF, or the bare "sem resultados".
-std::string respostaResultados(const Acervo& acervo, std::span<const Achado> achados);
+// What the cut-off note tells the player to do, by kind of search.
+inline constexpr std::string_view estreitarPesquisa = "marque mais jogos para estreitar a busca";
+inline constexpr std::string_view estreitarLoterica = "escreva o código ou mais do nome para estreitar a busca";
+
+// The note after a cut-off list: no ";", so opening it asks nothing.
+std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar);
+
+// The lines, each ended by CR LF, or the bare "sem resultados"; when more
+// pools fit than are listed, the note follows as one more line.
+std::string respostaResultados(const Acervo& acervo, const Encontrados& encontrados,
+                               std::string_view comoEstreitar);
 
 // Empty when no shop has the code: the client then says "sem dados".
 std::string respostaDetalhes(const Acervo& acervo, std::string_view codigo);

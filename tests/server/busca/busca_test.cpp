@@ -51,11 +51,11 @@ TEST_F(Busca, MenosErrosPrimeiroDepoisMenorPreco)
     const auto zeroEmpate = b.bolao("300", {{0, "1X2"}, {1, "X2"}}, 1000);
     b.bolao("100", {{0, "1X2"}, {1, "X"}, {2, "2"}}, 100);  // red on row 2
     const Acervo a = b.acervo();
-    const auto achados = buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1));
+    const auto achados = buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1)).achados;
     EXPECT_EQ(ids(a, achados), (std::vector<std::int64_t>{zeroBarato, zeroEmpate, zeroCaro, umErroBarato,
                                                           umErroCaro, doisErros}));
     EXPECT_EQ(achados.back().erros, 2);
-    EXPECT_EQ(ids(a, buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1), 2)),
+    EXPECT_EQ(ids(a, buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1), 2).achados),
               (std::vector<std::int64_t>{zeroBarato, zeroEmpate}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(Busca, LotericaPorCodigoNomeOuCidadeSemAcentoNemCaixa)
     const auto filhos = b.bolao("300", {}, 100);
     const auto jose = b.bolao("400", {}, 100);
     const Acervo a = b.acervo();
-    const auto por = [&](std::string_view t) { return ids(a, buscarPorLoterica(a, t)); };
+    const auto por = [&](std::string_view t) { return ids(a, buscarPorLoterica(a, t).achados); };
     using V = std::vector<std::int64_t>;
     EXPECT_EQ(por("100"), (V{pe2, pe1, filhos}));  // by price within the shop; "+100%" is in a name
     EXPECT_EQ(por("200"), (V{sorte}));

@@ -1,6 +1,7 @@
 // The demo data set: the same bytes on every run, and the sizes asked for.
 
 #include "server/http/atender.h"
+#include "server/http/respostas.h"
 #include "server/acervo/banco.h"
 #include "server/busca/busca.h"
 #include "server/acervo/carregar_acervo.h"
@@ -113,18 +114,22 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_EQ(a.rankingSecos.size(), 50u);
     EXPECT_EQ(a.rankingPontos.size(), 50u);
 
-    // An empty pick fits every pool: the answer stops at the cap, all results.
+    // An empty pick fits every pool: the answer stops at the cap, all results,
+    // and says how many were left out.
     std::string vazio;
     for (int j = 0; j < jogosPorConcurso; ++j)
         vazio += "CRLF";
     const Resposta r =
         atender(a, "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=" + vazio + "&user=1");
     ASSERT_EQ(r.status, 200);
+    const std::string aviso = avisoDeCorte(a.boloes.size() - maximoLinhas, estreitarPesquisa) + "\r\n";
+    ASSERT_TRUE(r.corpo.ends_with(aviso));
+    const std::string lista = r.corpo.substr(0, r.corpo.size() - aviso.size());
     std::size_t linhas = 0;
-    for (std::size_t i = 0, f; (f = r.corpo.find("\r\n", i)) != std::string::npos; i = f + 2, ++linhas)
-        ASSERT_NE(r.corpo.substr(i, f - i).find(';'), std::string::npos);
+    for (std::size_t i = 0, f; (f = lista.find("\r\n", i)) != std::string::npos; i = f + 2, ++linhas)
+        ASSERT_NE(lista.substr(i, f - i).find(';'), std::string::npos);
     EXPECT_EQ(linhas, maximoLinhas);
-    EXPECT_TRUE(r.corpo.ends_with("\r\n"));
+    EXPECT_TRUE(lista.ends_with("\r\n"));
 }
 
 }  // namespace
