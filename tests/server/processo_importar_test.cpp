@@ -1,0 +1,130 @@
+// An import killed at any moment: the store keeps its data whole, and the
+// server starts on it, serves it and reloads it.
+
+#include "tests/server/apoio_banco.h"
+#include "tests/server/processo_caso.h"
+
+#include <regex>
+
+namespace {
+
+using namespace processo;
+using namespace std::chrono_literals;
+
+constexpr int boloesDoCsv = 200'000;
+constexpr std::int64_t boloesDoDemo = 20'000;
+
+// How far a running import has gone: whether its journal is there, and how
+// much of the CSV it has read, as its descriptor's offset shows.
+struct Andamento final {
+    bool diario = false;
+    double lido = 0;  // 0 to 1
+};
+
+Andamento andamentoDe(pid_t pid, const std::string& banco, const std::string& csv)
+{
+    Andamento a;
+    a.diario = fs::exists(banco + "-journal");
+    const auto tamanho = double(fs::file_size(csv));
+    std::error_code erro;
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : fs::directory_iterator(fds, erro)) {
+        if (fs::read_symlink(fd.path(), erro) != fs::path(csv))
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd.path().filename().string());
+        std::string campo;
+        long long posicao = 0;
+        while (info >> campo)
+            if (campo == "pos:" && info >> posicao)
+                a.lido = double(posicao) / tamanho;
+    }
+    return a;
+}
+
+// "concurso 1150: 20.000 bolões" of the server's log, as a count; -1 when absent.
+std::int64_t boloesNoRegistro(const std::string& texto, const std::string& antes)
+{
+    const std::regex padrao(antes + "concurso [0-9]+: ([0-9.]+) bolões");
+    std::smatch m;
+    if (!std::regex_search(texto, m, padrao))
+        return -1;
+    std::string digitos = m[1].str();
+    std::erase(digitos, '.');
+    return std::stoll(digitos);
+}
+
+class ProcessoImportar : public Processo {};
+
+TEST_F(ProcessoImportar, ImportarMortoNaoImpedeIniciarNemRecarregar)
+{
+    const std::string original = (pasta_ / "antes-de-importar.db").string();
+    fs::copy_file(banco_, original, fs::copy_options::overwrite_existing);
+    const std::string csv = (pasta_ / "muitos.csv").string();
+    teste::gravarArquivo(csv, teste::csvDeBoloes(original, boloesDoCsv));
+    const std::string banco = (pasta_ / "importado.db").string();
+    const std::int64_t passados = teste::contarBoloes(original) - boloesDoDemo;  // of past contests
+
+    struct Caso final {
+        const char* nome;
+        std::function<bool(const Andamento&)> ponto;
+        std::chrono::milliseconds depois;
+        bool antesDoFim;  // killed before the commit could have begun
+    };
+    const Caso casos[] = {
+        {"o diário acaba de aparecer", [](const Andamento& a) { return a.diario; }, 0ms, true},
+        {"um quarto do CSV lido", [](const Andamento& a) { return a.lido >= 0.25; }, 0ms, true},
+        {"nove décimos do CSV lidos", [](const Andamento& a) { return a.lido >= 0.9; }, 0ms, true},
+        {"CSV lido inteiro: a gravação final", [](const Andamento& a) { return a.lido >= 1; }, 0ms, false},
+        {"a gravação final, 3 ms depois", [](const Andamento& a) { return a.lido >= 1; }, 3ms, false},
+        {"a gravação final, 15 ms depois", [](const Andamento& a) { return a.lido >= 1; }, 15ms, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        fs::remove(banco + "-journal");
+        fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
+        teste::Processo importar(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv}});
+        bool chegou = false;
+        for (const auto fim = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < fim;) {
+            if (caso.ponto(andamentoDe(importar.pid(), banco, csv))) {
+                chegou = true;
+                break;
+            }
+            if (importar.esperarFim(0ms))
+                break;
+        }
+        ASSERT_TRUE(chegou) << "o importar terminou antes do ponto: " << importar.erros();
+        std::this_thread::sleep_for(caso.depois);
+        importar.sinal(SIGKILL);
+        ASSERT_EQ(importar.esperarFim(10s), std::optional<int>(128 + SIGKILL));
+        if (caso.antesDoFim) {
+            ASSERT_TRUE(fs::exists(banco + "-journal")) << "nada por desfazer: o caso não mostra nada";
+        }
+
+        teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", banco, "--porta", "0"}});
+        ASSERT_GT(s.porta(), 0) << s.erros();
+        const std::int64_t servidos = boloesNoRegistro(s.saida() + s.erros(), "");
+        std::printf("morto com %s: %lld bolões servidos\n", caso.nome, static_cast<long long>(servidos));
+        // All of the import or none of it.
+        if (caso.antesDoFim) {
+            EXPECT_EQ(servidos, boloesDoDemo) << s.saida() << s.erros();
+        } else {
+            EXPECT_TRUE(servidos == boloesDoDemo || servidos == boloesDoDemo + boloesDoCsv) << servidos;
+        }
+        // Nothing left for a reader that cannot write, either.
+        EXPECT_EQ(teste::contarBoloes(banco), servidos + passados);
+        {
+            teste::Conexao c(s.porta());
+            c.enviar(teste::pedidoGet(concurso));
+            const auto r = c.receber();
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->corpo, esperado(concurso));
+        }
+        s.sinal(SIGHUP);
+        ASSERT_TRUE(s.esperarErros("recarregado: ", 20s)) << s.erros();
+        EXPECT_EQ(boloesNoRegistro(s.erros(), "recarregado: "), servidos) << s.erros();
+        s.sinal(SIGTERM);
+        EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
+    }
+}
+
+}  // namespace
