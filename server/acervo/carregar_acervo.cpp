@@ -3,6 +3,7 @@
 #include "server/busca/busca.h"
 #include "server/base/dobrar.h"
 #include "server/acervo/esquema.h"
+#include "server/acervo/integridade.h"
 #include "server/busca/ranking.h"
 
 #include <algorithm>
@@ -190,58 +191,6 @@ unsigned leitoresPara(std::int64_t boloes)
     return unsigned(std::clamp<std::int64_t>(boloes / boloesPorLeitor, 1, maquina));
 }
 
-// The integrity check on a connection of its own, while the pools are read
-// and indexed: on a large store it takes about as long as all the rest.
-class VerificacaoAoLado final {
-public:
-    explicit VerificacaoAoLado(std::unique_ptr<Banco> conexao)
-        : conexao_(std::move(conexao)), linha_([this] {
-              try {
-                  verificarIntegridade(*conexao_);
-              } catch (...) {
-                  erro_ = std::current_exception();
-              }
-          })
-    {
-    }
-    ~VerificacaoAoLado()
-    {
-        if (linha_.joinable())
-            linha_.join();
-    }
-    VerificacaoAoLado(const VerificacaoAoLado&) = delete;
-    VerificacaoAoLado& operator=(const VerificacaoAoLado&) = delete;
-
-    // True when the check could not run beside (a writer waiting to commit);
-    // throws what it found otherwise.
-    bool esperar()
-    {
-        if (linha_.joinable())
-            linha_.join();
-        if (!erro_)
-            return false;
-        if (ocupado(erro_))
-            return true;
-        std::rethrow_exception(erro_);
-    }
-
-    static bool ocupado(const std::exception_ptr& e)
-    {
-        try {
-            std::rethrow_exception(e);
-        } catch (const ErroBanco& x) {
-            return x.ocupado();
-        } catch (...) {
-            return false;
-        }
-    }
-
-private:
-    std::unique_ptr<Banco> conexao_;
-    std::exception_ptr erro_;
-    std::thread linha_;
-};
-
 // Connections of their own for the readers and the check, or none when one
 // of them could not share the caller's view of the file: replaced since, or
 // a writer waiting to commit, which waits in turn for the caller's read
@@ -263,13 +212,14 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
     return conexoes;
 }
 
-// Each reader over its share of the ids. False when a reader could not get
-// its lock: the caller then reads on its own connection.
-bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::string& sql, std::int64_t menor,
-                   std::int64_t maior, const Contexto& c, std::vector<Parte>& partes)
+// Each reader over its share of the ids; nothing when a reader could not
+// get its lock, and the caller then reads on its own connection.
+std::optional<std::vector<Parte>> lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes,
+                                                const std::string& sql, std::int64_t menor, std::int64_t maior,
+                                                const Contexto& c)
 {
     const auto n = std::uint64_t(conexoes.size());
-    partes.assign(n, {});
+    std::vector<Parte> partes(n);
     std::vector<std::exception_ptr> erros(n);
     std::vector<std::thread> linhas;
     const auto largura = std::uint64_t(maior) - std::uint64_t(menor) + 1;
@@ -286,14 +236,21 @@ bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::str
     }
     for (std::thread& t : linhas)
         t.join();
-    if (std::any_of(erros.begin(), erros.end(), [](const auto& e) { return e && VerificacaoAoLado::ocupado(e); })) {
-        partes.clear();
-        return false;
-    }
+    if (std::any_of(erros.begin(), erros.end(), &Integridade::ocupado))
+        return std::nullopt;
     for (const std::exception_ptr& e : erros)
         if (e)
             std::rethrow_exception(e);
-    return true;
+    return partes;
+}
+
+// In WAL mode a writer commits while others read, and each connection reads
+// the state of when its transaction began: only the caller's one connection
+// gives one state of the store then.
+bool emWal(Banco& banco)
+{
+    Instrucao st = banco.preparar("PRAGMA journal_mode");
+    return st.passo() && st.vista(0) == "wal";
 }
 
 void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apuracoes)
@@ -314,7 +271,7 @@ void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apurac
     }
 }
 
-Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
+Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
 {
     // The caller's own transaction, if it has one, already fixes what is read.
     const bool livre = !banco.emTransacao();
@@ -332,46 +289,29 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     const auto [menor, maior] = faixaDeIds(banco);
     const std::string sql = consultaDosBoloes(versao);
 
+    // Other connections see this one's state while its read transaction
+    // keeps writers from committing: only then are they of any use.
     const unsigned n = leitores > 0 ? leitores : leitoresPara(maior - menor + 1);
     std::vector<std::unique_ptr<Banco>> conexoes;
-    if (n > 1 && livre && banco.emArquivo())
+    if (n > 1 && livre && banco.emArquivo() && !emWal(banco))
         conexoes = abrirConexoes(banco, n + 1);
-    std::optional<VerificacaoAoLado> verificacao;
+    std::optional<std::vector<Parte>> partes;
     if (!conexoes.empty()) {
-        verificacao.emplace(std::move(conexoes.back()));
+        integridade.verificarAoLado(std::move(conexoes.back()));
         conexoes.pop_back();
+        partes = lerEmParalelo(conexoes, sql, menor, maior, c);
     }
-    std::vector<Parte> partes;
-    bool lido = false;
-    try {
-        lido = verificacao && lerEmParalelo(conexoes, sql, menor, maior, c, partes);
-    } catch (const ErroBanco&) {
-        // A damaged store breaks the reads too: the check's report comes
-        // first (esperar() throws it), unless the check could not run either.
-        verificado = true;
-        if (verificacao->esperar())
-            verificado = false;
-        throw;
-    }
-    if (!lido) {
-        verificado = true;
-        const bool verificou = verificacao && !verificacao->esperar();
-        verificacao.reset();
-        if (!verificou)
-            verificarIntegridade(banco);
-        partes.assign(1, {});
-        lerParte(banco, sql, menor, maior, c, partes[0]);
+    if (!partes) {
+        integridade.confirmar();
+        partes.emplace(1);
+        lerParte(banco, sql, menor, maior, c, partes->front());
     }
     std::vector<Apuracao> apuracoes;
-    juntar(partes, a, apuracoes);
+    juntar(*partes, a, apuracoes);
     indexarBoloes(a);
     a.rankingSecos = classificar(apuracoes, Criterio::secos);
     a.rankingPontos = classificar(apuracoes, Criterio::pontos);
-    if (verificacao) {
-        verificado = true;
-        if (verificacao->esperar())
-            verificarIntegridade(banco);
-    }
+    integridade.confirmar();
     return a;
 }
 
@@ -384,13 +324,12 @@ Acervo carregarAcervo(Banco& banco)
 
 Acervo carregarAcervo(Banco& banco, unsigned leitores)
 {
-    bool verificado = false;
+    Integridade integridade(banco);
     try {
-        return carregar(banco, leitores, verificado);
+        return carregar(banco, leitores, integridade);
     } catch (const ErroBanco&) {
         // Whatever broke first, a damaged store is reported as such.
-        if (!verificado)
-            verificarIntegridade(banco);
+        integridade.confirmar();
         throw;
     }
 }
