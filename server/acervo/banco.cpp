@@ -194,6 +194,12 @@ Instrucao& Instrucao::ligar(int i, std::string_view valor)
     return *this;
 }
 
+Instrucao& Instrucao::ligarConstante(int i, std::string_view valor)
+{
+    verificar(sqlite3_bind_text64(st_, i, valor.data(), valor.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
+
 Instrucao& Instrucao::ligarNulo(int i)
 {
     verificar(sqlite3_bind_null(st_, i));

@@ -107,6 +107,8 @@ public:
     // Parameters count from 1, as in SQLite.
     Instrucao& ligar(int i, std::int64_t valor);
     Instrucao& ligar(int i, std::string_view valor);
+    // A text that outlives the statement (a constant of the program): not copied.
+    Instrucao& ligarConstante(int i, std::string_view valor);
     Instrucao& ligarNulo(int i);
 
     bool passo();  // true while there is a row

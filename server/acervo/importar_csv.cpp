@@ -4,6 +4,8 @@
 #include "server/base/formato.h"
 #include "server/base/utf8.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace servidor {
 
@@ -88,16 +91,29 @@ std::optional<std::string> validarCodigo(std::string_view codigo)
     return std::nullopt;
 }
 
+// The text of each set of columns, as the store keeps it, by its bits.
+const std::array<std::string, 8>& textosDasColunas()
+{
+    static const std::array<std::string, 8> textos = [] {
+        std::array<std::string, 8> t;
+        for (Colunas c = 0; c < t.size(); ++c)
+            t[c] = textoColunas(c);
+        return t;
+    }();
+    return textos;
+}
+
 // What the importer writes and compares: the store's own form of a line.
 struct Gravacao final {
-    Instrucao existe;
+    // The shops, read once under the write lock: nobody changes them
+    // meanwhile, and a lookup in memory costs nothing beside one in SQLite.
+    std::unordered_set<std::string> lotericas;
     Instrucao procurar;
     Instrucao inserir;
     Instrucao substituir;
 
     explicit Gravacao(Banco& b)
-        : existe(b.preparar("SELECT 1 FROM loterica WHERE codigo = ?1")),
-          procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
+        : procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
                               "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
           inserir(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
                              "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
@@ -107,22 +123,19 @@ struct Gravacao final {
                                 "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
                                 "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
     {
+        Instrucao st = b.preparar("SELECT codigo FROM loterica");
+        while (st.passo())
+            lotericas.emplace(st.vista(0));
     }
 
-    bool lotericaExiste(const std::string& codigo)
-    {
-        existe.ligar(1, codigo);
-        const bool sim = existe.passo();
-        existe.reiniciar();
-        return sim;
-    }
+    bool lotericaExiste(const std::string& codigo) const { return lotericas.contains(codigo); }
 
     // ?4 to ?20, shared by both writes.
     static void ligarValores(Instrucao& st, const LinhaCsv& l)
     {
         st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
         for (int j = 0; j < jogosPorConcurso; ++j)
-            st.ligar(7 + j, textoColunas(colunasDoJogo(l.jogos, j)));
+            st.ligarConstante(7 + j, textosDasColunas()[colunasDoJogo(l.jogos, j)]);
     }
 };
 
@@ -187,6 +200,15 @@ struct Importacao final {
         ++relatorio.substituidos;
         return true;
     }
+};
+
+// PRAGMA foreign_keys = OFF for as long as it lives; it only takes outside a transaction.
+struct ChavesDesligadas final {
+    explicit ChavesDesligadas(Banco& b) : banco(b) { banco.executar("PRAGMA foreign_keys = OFF"); }
+    ~ChavesDesligadas() { sqlite3_exec(banco.nativo(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); }
+    ChavesDesligadas(const ChavesDesligadas&) = delete;
+    ChavesDesligadas& operator=(const ChavesDesligadas&) = delete;
+    Banco& banco;
 };
 
 }  // namespace
@@ -320,6 +342,10 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         LeitorCsv leitor(csv);
         verificarIntegridade(banco);
         const bool atualizado = atualizarEsquema(banco);
+        // Each line's shop is looked up before it is written, and the
+        // contest is the current one: SQLite's own look-ups of both, row by
+        // row, would only do it again.
+        const ChavesDesligadas chaves(banco);
         Transacao t(banco, Transacao::Tipo::escrita);
         Importacao im(banco);
         im.relatorio.esquemaAtualizado = atualizado;
