@@ -70,6 +70,11 @@ std::int64_t Banco::ultimoId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+std::int64_t Banco::mudancas() const
+{
+    return sqlite3_changes64(db_);
+}
+
 bool Banco::emArquivo() const
 {
     const char* arquivo = sqlite3_db_filename(db_, "main");

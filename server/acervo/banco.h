@@ -43,6 +43,8 @@ public:
     void executar(const char* sql);
     Instrucao preparar(const char* sql);
     std::int64_t ultimoId() const;
+    // Rows that the last INSERT, UPDATE or DELETE wrote.
+    std::int64_t mudancas() const;
 
     const std::string& caminho() const { return caminho_; }
     std::chrono::milliseconds espera() const { return espera_; }

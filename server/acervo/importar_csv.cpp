@@ -118,7 +118,7 @@ struct Gravacao final {
           inserir(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
                              "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                             "?18, ?19, ?20)")),
+                             "?18, ?19, ?20) ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")),
           substituir(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, "
                                 "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
                                 "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
@@ -156,8 +156,8 @@ struct Importacao final {
             relatorio.rejeitadas.push_back({numero, "lotérica desconhecida: " + citar(l.loterica)});
             return;
         }
-        if (l.codigo && substituiu(numero, l))
-            return;
+        // A pool with a code is written at once, unless the contest has it
+        // already: one look-up in the index for a new pool, not two.
         g.inserir.ligar(1, concurso).ligar(2, l.loterica);
         if (l.codigo)
             g.inserir.ligar(3, *l.codigo);
@@ -165,18 +165,22 @@ struct Importacao final {
             g.inserir.ligarNulo(3);
         Gravacao::ligarValores(g.inserir, l);
         g.inserir.executar();
+        if (banco.mudancas() == 0) {
+            substituiu(numero, l);
+            return;
+        }
         if (l.codigo)
             linhaDoBolao.emplace(banco.ultimoId(), numero);
         ++relatorio.importados;
     }
 
-    // True when the line named a pool already in the contest (and so is done with).
-    bool substituiu(std::int64_t numero, const LinhaCsv& l)
+    // The line names a pool already in the contest.
+    void substituiu(std::int64_t numero, const LinhaCsv& l)
     {
         g.procurar.ligar(1, concurso).ligar(2, l.loterica).ligar(3, *l.codigo);
         if (!g.procurar.passo()) {
             g.procurar.reiniciar();
-            return false;
+            throw ErroBanco(banco.caminho() + ": o bolão " + citar(*l.codigo) + " não foi gravado nem encontrado");
         }
         const std::int64_t id = g.procurar.inteiro(0);
         const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
@@ -186,19 +190,18 @@ struct Importacao final {
             relatorio.rejeitadas.push_back({numero, "o bolão " + citar(*l.codigo) + " da lotérica "
                                                         + citar(l.loterica) + " já veio na linha "
                                                         + std::to_string(antes->second)});
-            return true;
+            return;
         }
         linhaDoBolao.emplace(id, numero);
         if (igual) {
             ++relatorio.inalterados;
-            return true;
+            return;
         }
         g.substituir.ligar(1, id);
         Gravacao::ligarValores(g.substituir, l);
         g.substituir.executar();
         ++relatorio.importados;
         ++relatorio.substituidos;
-        return true;
     }
 };
 
