@@ -4,7 +4,7 @@
 #include "tests/server/apoio_banco.h"
 #include "tests/server/processo_caso.h"
 
-#include <regex>
+#include <string>
 
 namespace {
 
@@ -41,16 +41,18 @@ Andamento andamentoDe(pid_t pid, const std::string& banco, const std::string& cs
     return a;
 }
 
-// "concurso 1150: 20.000 bolões" of the server's log, as a count; -1 when absent.
+// "concurso 1150: 20.000 bolões" of the server's log, after `antes`, as a count; -1 when absent.
 std::int64_t boloesNoRegistro(const std::string& texto, const std::string& antes)
 {
-    const std::regex padrao(antes + "concurso [0-9]+: ([0-9.]+) bolões");
-    std::smatch m;
-    if (!std::regex_search(texto, m, padrao))
+    const auto inicio = texto.find(antes + "concurso ");
+    const auto doisPontos = inicio == std::string::npos ? inicio : texto.find(": ", inicio + antes.size());
+    const auto fim = doisPontos == std::string::npos ? doisPontos : texto.find(" bolões", doisPontos);
+    if (fim == std::string::npos)
         return -1;
-    std::string digitos = m[1].str();
+    std::string digitos = texto.substr(doisPontos + 2, fim - doisPontos - 2);
     std::erase(digitos, '.');
-    return std::stoll(digitos);
+    return digitos.empty() || digitos.find_first_not_of("0123456789") != std::string::npos ? -1
+                                                                                           : std::stoll(digitos);
 }
 
 class ProcessoImportar : public Processo {};

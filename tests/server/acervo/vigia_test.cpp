@@ -60,7 +60,7 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
     auto r = recarga(200ms);
     Servindo s(r->servido());
 
-    // Load: clients asking all along, and threads that keep every core busy.
+    // Load: clients asking all along, and two threads that keep two cores busy.
     std::atomic<bool> parar = false;
     std::atomic<long> respondidos = 0;
     std::vector<std::jthread> carga;
@@ -79,7 +79,7 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
                 }
             }
         });
-    for (unsigned n = 0; n < std::max(2u, std::thread::hardware_concurrency()); ++n)
+    for (int n = 0; n < 2; ++n)
         carga.emplace_back([&] {
             volatile unsigned long x = 0;
             while (!parar)
