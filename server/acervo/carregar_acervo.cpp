@@ -22,8 +22,6 @@ namespace {
 // With fewer pools than this for each, one more reading connection costs more than it saves.
 constexpr std::int64_t boloesPorLeitor = 250'000;
 constexpr unsigned maximoLeitores = 8;
-// Readers map the file instead of copying each page through SQLite's cache.
-constexpr const char* mapearArquivo = "PRAGMA mmap_size = 1099511627776";
 
 // What every reader needs, read first on the caller's connection.
 struct Contexto final {
@@ -194,7 +192,10 @@ unsigned leitoresPara(std::int64_t boloes)
 // Connections of their own for the readers and the check, or none when one
 // of them could not share the caller's view of the file: replaced since, or
 // a writer waiting to commit, which waits in turn for the caller's read
-// transaction, so that waiting for it here would never end.
+// transaction, so that waiting for it here would never end. They read
+// through SQLite's small page cache, not a map of the file: mapped, the
+// whole store would count in the process's memory while it loads, on top
+// of the set it makes.
 std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned quantas)
 {
     std::vector<std::unique_ptr<Banco>> conexoes;
@@ -202,7 +203,6 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
         for (unsigned i = 0; i < quantas; ++i) {
             conexoes.push_back(
                 std::make_unique<Banco>(banco.caminho(), Banco::Modo::leitura, std::chrono::milliseconds(0)));
-            conexoes.back()->executar(mapearArquivo);
         }
     } catch (const ErroBanco&) {
         return {};

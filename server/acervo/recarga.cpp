@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -108,7 +109,11 @@ std::shared_ptr<const Acervo> carregarDoArquivo(const std::string& caminho)
     // Without write permission SQLite opens it read-only all the same.
     Banco banco(caminho, Banco::Modo::escrita);
     try {
-        return std::make_shared<const Acervo>(carregarAcervo(banco));
+        auto acervo = std::make_shared<const Acervo>(carregarAcervo(banco));
+        // What the load's threads freed stays with the allocator otherwise,
+        // and the process keeps it as if it were served.
+        ::malloc_trim(0);
+        return acervo;
     } catch (const ErroBanco& e) {
         const std::string diario = caminho + "-journal";
         if ((e.codigo() & 0xff) != SQLITE_READONLY || !std::filesystem::exists(diario))
