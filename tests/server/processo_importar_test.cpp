@@ -55,6 +55,23 @@ std::int64_t boloesNoRegistro(const std::string& texto, const std::string& antes
                                                                                            : std::stoll(digitos);
 }
 
+// Runs `importar` of the CSV into the store and kills it once `ponto` holds, `depois` later.
+void matarImportar(const std::string& banco, const std::string& csv,
+                   const std::function<bool(const Andamento&)>& ponto, std::chrono::milliseconds depois)
+{
+    teste::Processo importar(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv}});
+    bool chegou = false;
+    for (const auto fim = std::chrono::steady_clock::now() + 30s; !chegou && std::chrono::steady_clock::now() < fim;) {
+        chegou = ponto(andamentoDe(importar.pid(), banco, csv));
+        if (!chegou && importar.esperarFim(0ms))
+            break;
+    }
+    ASSERT_TRUE(chegou) << "o importar terminou antes do ponto: " << importar.erros();
+    std::this_thread::sleep_for(depois);
+    importar.sinal(SIGKILL);
+    ASSERT_EQ(importar.esperarFim(10s), std::optional<int>(128 + SIGKILL));
+}
+
 class ProcessoImportar : public Processo {};
 
 TEST_F(ProcessoImportar, ImportarMortoNaoImpedeIniciarNemRecarregar)
@@ -84,20 +101,7 @@ TEST_F(ProcessoImportar, ImportarMortoNaoImpedeIniciarNemRecarregar)
         SCOPED_TRACE(caso.nome);
         fs::remove(banco + "-journal");
         fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
-        teste::Processo importar(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv}});
-        bool chegou = false;
-        for (const auto fim = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < fim;) {
-            if (caso.ponto(andamentoDe(importar.pid(), banco, csv))) {
-                chegou = true;
-                break;
-            }
-            if (importar.esperarFim(0ms))
-                break;
-        }
-        ASSERT_TRUE(chegou) << "o importar terminou antes do ponto: " << importar.erros();
-        std::this_thread::sleep_for(caso.depois);
-        importar.sinal(SIGKILL);
-        ASSERT_EQ(importar.esperarFim(10s), std::optional<int>(128 + SIGKILL));
+        ASSERT_NO_FATAL_FAILURE(matarImportar(banco, csv, caso.ponto, caso.depois));
         if (caso.antesDoFim) {
             ASSERT_TRUE(fs::exists(banco + "-journal")) << "nada por desfazer: o caso não mostra nada";
         }
@@ -127,6 +131,41 @@ TEST_F(ProcessoImportar, ImportarMortoNaoImpedeIniciarNemRecarregar)
         s.sinal(SIGTERM);
         EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
     }
+}
+
+// Only a process that may write to the store can undo what a killed import
+// left: one that may not is refused by SQLite, and says why.
+TEST_F(ProcessoImportar, SemPoderGravarDizQueHaUmaGravacaoPorDesfazer)
+{
+    const fs::path pasta = pasta_ / "sem-gravar";
+    fs::create_directories(pasta);
+    const std::string banco = (pasta / "servido.db").string();
+    fs::copy_file(banco_, banco, fs::copy_options::overwrite_existing);
+    const std::string csv = (pasta_ / "poucos.csv").string();
+    teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 50'000));
+    ASSERT_NO_FATAL_FAILURE(matarImportar(banco, csv, [](const Andamento& a) { return a.lido >= 0.5; }, 0ms));
+    ASSERT_TRUE(fs::exists(banco + "-journal"));
+
+    // Read-only to everyone; root ignores that, so the server runs as nobody then.
+    using fs::perms;
+    const perms leitura = perms::owner_read | perms::group_read | perms::others_read;
+    for (const std::string& f : {banco, banco + "-journal"})
+        fs::permissions(f, leitura);
+    fs::permissions(pasta, leitura | perms::owner_exec | perms::group_exec | perms::others_exec);
+    teste::Processo::Opcoes o{.argumentos = {"--banco", banco, "--porta", "0"}};
+    if (::geteuid() == 0)
+        o.usuario = 65534;
+    teste::Processo s(o);
+    const auto fim = s.esperarFim(30s);
+    fs::permissions(pasta, perms::owner_all);
+    ASSERT_TRUE(fim.has_value());
+    if (*fim == 126 || *fim == 127)
+        GTEST_SKIP() << "não foi possível rodar o servidor como outro usuário (" << *fim << ")";
+    EXPECT_EQ(*fim, 1);
+    EXPECT_NE(s.erros().find("erro: " + banco + " tem uma gravação interrompida por desfazer (" + banco
+                             + "-journal), o que só quem pode gravar em " + banco + " e na sua pasta faz"),
+              std::string::npos)
+        << s.erros();
 }
 
 }  // namespace
