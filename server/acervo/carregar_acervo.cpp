@@ -28,6 +28,9 @@ struct Contexto final {
     int concurso = 0;
     const std::unordered_map<std::string, std::uint32_t>* lotericas = nullptr;
     std::map<std::int64_t, Mascara> resultados;  // by past contest
+    // No more rows than this fit in the file: a bound for the room set
+    // aside for a range of ids, which may have gaps of any size.
+    std::int64_t maximoDeLinhas = 0;
 };
 
 // The pools of one range of ids, in the order of their ids.
@@ -141,6 +144,11 @@ std::string consultaDosBoloes(int versao)
 void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_t ate, const Contexto& c,
               Parte& p)
 {
+    // Room for every id of the range at once: only what is written to takes
+    // memory, and the vectors never grow by copying themselves.
+    const auto reserva = std::size_t(std::clamp<std::int64_t>(ate - de + 1, 0, c.maximoDeLinhas));
+    p.boloes.reserve(reserva);
+    p.mascaras.reserve(reserva);
     Instrucao st = banco.preparar(sql.c_str());
     st.ligar(1, de).ligar(2, ate);
     // A shop's pools usually come in runs: the last shop is tried first.
@@ -183,6 +191,16 @@ std::pair<std::int64_t, std::int64_t> faixaDeIds(Banco& banco)
     return {menor.inteiro(0), maior.inteiro(0)};
 }
 
+std::int64_t linhasQueCabem(Banco& banco)
+{
+    Instrucao paginas = banco.preparar("PRAGMA page_count");
+    Instrucao tamanho = banco.preparar("PRAGMA page_size");
+    if (!paginas.passo() || !tamanho.passo())
+        return 0;
+    // A pool's row takes more than 32 bytes of the file: 14 texts and 7 numbers, and their header.
+    return paginas.inteiro(0) * tamanho.inteiro(0) / 32;
+}
+
 unsigned leitoresPara(std::int64_t boloes)
 {
     const unsigned maquina = std::max(1u, std::min(maximoLeitores, std::thread::hardware_concurrency()));
@@ -220,6 +238,10 @@ std::optional<std::vector<Parte>> lerEmParalelo(std::vector<std::unique_ptr<Banc
 {
     const auto n = std::uint64_t(conexoes.size());
     std::vector<Parte> partes(n);
+    // The first part gets room for every pool: the others join it without a copy of it.
+    const auto todos = std::size_t(std::clamp<std::int64_t>(maior - menor + 1, 0, c.maximoDeLinhas));
+    partes[0].boloes.reserve(todos);
+    partes[0].mascaras.reserve(todos);
     std::vector<std::exception_ptr> erros(n);
     std::vector<std::thread> linhas;
     const auto largura = std::uint64_t(maior) - std::uint64_t(menor) + 1;
@@ -255,20 +277,23 @@ bool emWal(Banco& banco)
 
 void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apuracoes)
 {
-    std::size_t boloes = 0, passados = 0;
-    for (const Parte& p : partes) {
-        boloes += p.boloes.size();
+    std::size_t passados = 0;
+    for (const Parte& p : partes)
         passados += p.apuracoes.size();
-    }
-    a.boloes.reserve(boloes);
-    a.mascaras.reserve(boloes);
     apuracoes.reserve(passados);
-    for (Parte& p : partes) {
-        a.boloes.insert(a.boloes.end(), p.boloes.begin(), p.boloes.end());
-        a.mascaras.insert(a.mascaras.end(), p.mascaras.begin(), p.mascaras.end());
+    // Into the first part's room; each other part freed once copied.
+    a.boloes = std::move(partes.front().boloes);
+    a.mascaras = std::move(partes.front().mascaras);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        Parte& p = partes[i];
+        if (i > 0) {
+            a.boloes.insert(a.boloes.end(), p.boloes.begin(), p.boloes.end());
+            a.mascaras.insert(a.mascaras.end(), p.mascaras.begin(), p.mascaras.end());
+        }
         apuracoes.insert(apuracoes.end(), p.apuracoes.begin(), p.apuracoes.end());
         p = {};
     }
+    // No shrink_to_fit(): a copy of the whole, to give back room that takes no memory.
 }
 
 Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
@@ -285,7 +310,7 @@ Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
     lerJogos(banco, a);
     lerLotericas(banco, a);
     indexar(a);
-    const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco)};
+    const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco), linhasQueCabem(banco)};
     const auto [menor, maior] = faixaDeIds(banco);
     const std::string sql = consultaDosBoloes(versao);
 
