@@ -5,6 +5,8 @@
 // pages dropped from the page cache; the rounds after it alternate the
 // order of the two sides.
 //
+// Then the memory of a start and of a reload, as the server loads the file.
+//
 //   bench_carga [boloes] [rodadas] [arquivo]
 //
 // The store is generated once (the demo's model, at that size) and kept
@@ -14,6 +16,7 @@
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
 #include "server/acervo/esquema.h"
+#include "server/acervo/recarga.h"
 
 #include "bench/comum/medidas.h"
 
@@ -23,11 +26,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +122,50 @@ double carga(const std::string& caminho, std::size_t& boloes, unsigned leitores 
     return tempo;
 }
 
+long statusEmKb(const char* campo)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char linha[256];
+    long kb = -1;
+    while (f && std::fgets(linha, sizeof linha, f))
+        if (std::strncmp(linha, campo, std::strlen(campo)) == 0)
+            kb = std::atol(linha + std::strlen(campo));
+    if (f)
+        std::fclose(f);
+    return kb;
+}
+
+// The peak resident size starts again from the current one.
+void zerarPico()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// What a start keeps and peaks at, and what a reload peaks at with the old set still served, as the server loads.
+void medirMemoria(const std::string& caminho, std::int64_t quantos)
+{
+    ::malloc_trim(0);
+    zerarPico();
+    const double base = double(statusEmKb("VmRSS:")) * 1024;
+    auto atual = carregarDoArquivo(caminho);
+    const double picoInicio = double(statusEmKb("VmHWM:")) * 1024 - base;
+    const double mantido = double(statusEmKb("VmRSS:")) * 1024 - base;
+    zerarPico();
+    auto novo = carregarDoArquivo(caminho);
+    const double picoRecarga = double(statusEmKb("VmHWM:")) * 1024 - base;
+    const double ambos = double(statusEmKb("VmRSS:")) * 1024 - base;
+    atual = std::move(novo);
+    const double mb = 1e6;
+    std::printf("memory: kept %.0f MB (%.1f bytes a pool); start peaks at %.0f MB, %.2f x kept (target <= 1.5)\n",
+                mantido / mb, mantido / double(quantos), picoInicio / mb, picoInicio / mantido);
+    const double novoSet = ambos - mantido;
+    std::printf("  reload with the old set served: peak %.0f MB against kept + 1.5 x new = %.0f MB: %.2f (target <= 1)\n",
+                picoRecarga / mb, (mantido + 1.5 * novoSet) / mb, picoRecarga / (mantido + 1.5 * novoSet));
+}
+
 void relatar(const char* nome, const std::vector<double>& t, double frio, double boloes)
 {
     const double minimo = *std::min_element(t.begin(), t.end());
@@ -202,5 +251,6 @@ int main(int argc, char** argv)
         std::printf("  of which, run beside the reads: PRAGMA quick_check alone %.2f s\n", agora() - inicio);
     }
     std::printf("  the same load on one connection: %.2f s\n", carga(caminho, boloes, 1));
+    medirMemoria(caminho, quantos);
     return 0;
 }

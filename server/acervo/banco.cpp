@@ -70,6 +70,11 @@ std::int64_t Banco::ultimoId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+std::int64_t Banco::mudancas() const
+{
+    return sqlite3_changes64(db_);
+}
+
 bool Banco::emArquivo() const
 {
     const char* arquivo = sqlite3_db_filename(db_, "main");
@@ -191,6 +196,12 @@ Instrucao& Instrucao::ligar(int i, std::int64_t valor)
 Instrucao& Instrucao::ligar(int i, std::string_view valor)
 {
     verificar(sqlite3_bind_text64(st_, i, valor.data(), valor.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
+Instrucao& Instrucao::ligarConstante(int i, std::string_view valor)
+{
+    verificar(sqlite3_bind_text64(st_, i, valor.data(), valor.size(), SQLITE_STATIC, SQLITE_UTF8));
     return *this;
 }
 

@@ -43,6 +43,8 @@ public:
     void executar(const char* sql);
     Instrucao preparar(const char* sql);
     std::int64_t ultimoId() const;
+    // Rows that the last INSERT, UPDATE or DELETE wrote.
+    std::int64_t mudancas() const;
 
     const std::string& caminho() const { return caminho_; }
     std::chrono::milliseconds espera() const { return espera_; }
@@ -107,6 +109,8 @@ public:
     // Parameters count from 1, as in SQLite.
     Instrucao& ligar(int i, std::int64_t valor);
     Instrucao& ligar(int i, std::string_view valor);
+    // A text that outlives the statement (a constant of the program): not copied.
+    Instrucao& ligarConstante(int i, std::string_view valor);
     Instrucao& ligarNulo(int i);
 
     bool passo();  // true while there is a row

@@ -3,6 +3,7 @@
 #include "server/busca/busca.h"
 #include "server/base/dobrar.h"
 #include "server/acervo/esquema.h"
+#include "server/acervo/integridade.h"
 #include "server/busca/ranking.h"
 
 #include <algorithm>
@@ -21,14 +22,15 @@ namespace {
 // With fewer pools than this for each, one more reading connection costs more than it saves.
 constexpr std::int64_t boloesPorLeitor = 250'000;
 constexpr unsigned maximoLeitores = 8;
-// Readers map the file instead of copying each page through SQLite's cache.
-constexpr const char* mapearArquivo = "PRAGMA mmap_size = 1099511627776";
 
 // What every reader needs, read first on the caller's connection.
 struct Contexto final {
     int concurso = 0;
     const std::unordered_map<std::string, std::uint32_t>* lotericas = nullptr;
     std::map<std::int64_t, Mascara> resultados;  // by past contest
+    // No more rows than this fit in the file: a bound for the room set
+    // aside for a range of ids, which may have gaps of any size.
+    std::int64_t maximoDeLinhas = 0;
 };
 
 // The pools of one range of ids, in the order of their ids.
@@ -142,6 +144,11 @@ std::string consultaDosBoloes(int versao)
 void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_t ate, const Contexto& c,
               Parte& p)
 {
+    // Room for every id of the range at once: only what is written to takes
+    // memory, and the vectors never grow by copying themselves.
+    const auto reserva = std::size_t(std::clamp<std::int64_t>(ate - de + 1, 0, c.maximoDeLinhas));
+    p.boloes.reserve(reserva);
+    p.mascaras.reserve(reserva);
     Instrucao st = banco.preparar(sql.c_str());
     st.ligar(1, de).ligar(2, ate);
     // A shop's pools usually come in runs: the last shop is tried first.
@@ -184,68 +191,29 @@ std::pair<std::int64_t, std::int64_t> faixaDeIds(Banco& banco)
     return {menor.inteiro(0), maior.inteiro(0)};
 }
 
+std::int64_t linhasQueCabem(Banco& banco)
+{
+    Instrucao paginas = banco.preparar("PRAGMA page_count");
+    Instrucao tamanho = banco.preparar("PRAGMA page_size");
+    if (!paginas.passo() || !tamanho.passo())
+        return 0;
+    // A pool's row takes more than 32 bytes of the file: 14 texts and 7 numbers, and their header.
+    return paginas.inteiro(0) * tamanho.inteiro(0) / 32;
+}
+
 unsigned leitoresPara(std::int64_t boloes)
 {
     const unsigned maquina = std::max(1u, std::min(maximoLeitores, std::thread::hardware_concurrency()));
     return unsigned(std::clamp<std::int64_t>(boloes / boloesPorLeitor, 1, maquina));
 }
 
-// The integrity check on a connection of its own, while the pools are read
-// and indexed: on a large store it takes about as long as all the rest.
-class VerificacaoAoLado final {
-public:
-    explicit VerificacaoAoLado(std::unique_ptr<Banco> conexao)
-        : conexao_(std::move(conexao)), linha_([this] {
-              try {
-                  verificarIntegridade(*conexao_);
-              } catch (...) {
-                  erro_ = std::current_exception();
-              }
-          })
-    {
-    }
-    ~VerificacaoAoLado()
-    {
-        if (linha_.joinable())
-            linha_.join();
-    }
-    VerificacaoAoLado(const VerificacaoAoLado&) = delete;
-    VerificacaoAoLado& operator=(const VerificacaoAoLado&) = delete;
-
-    // True when the check could not run beside (a writer waiting to commit);
-    // throws what it found otherwise.
-    bool esperar()
-    {
-        if (linha_.joinable())
-            linha_.join();
-        if (!erro_)
-            return false;
-        if (ocupado(erro_))
-            return true;
-        std::rethrow_exception(erro_);
-    }
-
-    static bool ocupado(const std::exception_ptr& e)
-    {
-        try {
-            std::rethrow_exception(e);
-        } catch (const ErroBanco& x) {
-            return x.ocupado();
-        } catch (...) {
-            return false;
-        }
-    }
-
-private:
-    std::unique_ptr<Banco> conexao_;
-    std::exception_ptr erro_;
-    std::thread linha_;
-};
-
 // Connections of their own for the readers and the check, or none when one
 // of them could not share the caller's view of the file: replaced since, or
 // a writer waiting to commit, which waits in turn for the caller's read
-// transaction, so that waiting for it here would never end.
+// transaction, so that waiting for it here would never end. They read
+// through SQLite's small page cache, not a map of the file: mapped, the
+// whole store would count in the process's memory while it loads, on top
+// of the set it makes.
 std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned quantas)
 {
     std::vector<std::unique_ptr<Banco>> conexoes;
@@ -253,7 +221,6 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
         for (unsigned i = 0; i < quantas; ++i) {
             conexoes.push_back(
                 std::make_unique<Banco>(banco.caminho(), Banco::Modo::leitura, std::chrono::milliseconds(0)));
-            conexoes.back()->executar(mapearArquivo);
         }
     } catch (const ErroBanco&) {
         return {};
@@ -263,13 +230,18 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
     return conexoes;
 }
 
-// Each reader over its share of the ids. False when a reader could not get
-// its lock: the caller then reads on its own connection.
-bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::string& sql, std::int64_t menor,
-                   std::int64_t maior, const Contexto& c, std::vector<Parte>& partes)
+// Each reader over its share of the ids; nothing when a reader could not
+// get its lock, and the caller then reads on its own connection.
+std::optional<std::vector<Parte>> lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes,
+                                                const std::string& sql, std::int64_t menor, std::int64_t maior,
+                                                const Contexto& c)
 {
     const auto n = std::uint64_t(conexoes.size());
-    partes.assign(n, {});
+    std::vector<Parte> partes(n);
+    // The first part gets room for every pool: the others join it without a copy of it.
+    const auto todos = std::size_t(std::clamp<std::int64_t>(maior - menor + 1, 0, c.maximoDeLinhas));
+    partes[0].boloes.reserve(todos);
+    partes[0].mascaras.reserve(todos);
     std::vector<std::exception_ptr> erros(n);
     std::vector<std::thread> linhas;
     const auto largura = std::uint64_t(maior) - std::uint64_t(menor) + 1;
@@ -286,35 +258,45 @@ bool lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::str
     }
     for (std::thread& t : linhas)
         t.join();
-    if (std::any_of(erros.begin(), erros.end(), [](const auto& e) { return e && VerificacaoAoLado::ocupado(e); })) {
-        partes.clear();
-        return false;
-    }
+    if (std::any_of(erros.begin(), erros.end(), &Integridade::ocupado))
+        return std::nullopt;
     for (const std::exception_ptr& e : erros)
         if (e)
             std::rethrow_exception(e);
-    return true;
+    return partes;
+}
+
+// In WAL mode a writer commits while others read, and each connection reads
+// the state of when its transaction began: only the caller's one connection
+// gives one state of the store then.
+bool emWal(Banco& banco)
+{
+    Instrucao st = banco.preparar("PRAGMA journal_mode");
+    return st.passo() && st.vista(0) == "wal";
 }
 
 void juntar(std::vector<Parte>& partes, Acervo& a, std::vector<Apuracao>& apuracoes)
 {
-    std::size_t boloes = 0, passados = 0;
-    for (const Parte& p : partes) {
-        boloes += p.boloes.size();
+    std::size_t passados = 0;
+    for (const Parte& p : partes)
         passados += p.apuracoes.size();
-    }
-    a.boloes.reserve(boloes);
-    a.mascaras.reserve(boloes);
     apuracoes.reserve(passados);
-    for (Parte& p : partes) {
-        a.boloes.insert(a.boloes.end(), p.boloes.begin(), p.boloes.end());
-        a.mascaras.insert(a.mascaras.end(), p.mascaras.begin(), p.mascaras.end());
+    // Into the first part's room; each other part freed once copied.
+    a.boloes = std::move(partes.front().boloes);
+    a.mascaras = std::move(partes.front().mascaras);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        Parte& p = partes[i];
+        if (i > 0) {
+            a.boloes.insert(a.boloes.end(), p.boloes.begin(), p.boloes.end());
+            a.mascaras.insert(a.mascaras.end(), p.mascaras.begin(), p.mascaras.end());
+        }
         apuracoes.insert(apuracoes.end(), p.apuracoes.begin(), p.apuracoes.end());
         p = {};
     }
+    // No shrink_to_fit(): a copy of the whole, to give back room that takes no memory.
 }
 
-Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
+Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
 {
     // The caller's own transaction, if it has one, already fixes what is read.
     const bool livre = !banco.emTransacao();
@@ -328,50 +310,33 @@ Acervo carregar(Banco& banco, unsigned leitores, bool& verificado)
     lerJogos(banco, a);
     lerLotericas(banco, a);
     indexar(a);
-    const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco)};
+    const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco), linhasQueCabem(banco)};
     const auto [menor, maior] = faixaDeIds(banco);
     const std::string sql = consultaDosBoloes(versao);
 
+    // Other connections see this one's state while its read transaction
+    // keeps writers from committing: only then are they of any use.
     const unsigned n = leitores > 0 ? leitores : leitoresPara(maior - menor + 1);
     std::vector<std::unique_ptr<Banco>> conexoes;
-    if (n > 1 && livre && banco.emArquivo())
+    if (n > 1 && livre && banco.emArquivo() && !emWal(banco))
         conexoes = abrirConexoes(banco, n + 1);
-    std::optional<VerificacaoAoLado> verificacao;
+    std::optional<std::vector<Parte>> partes;
     if (!conexoes.empty()) {
-        verificacao.emplace(std::move(conexoes.back()));
+        integridade.verificarAoLado(std::move(conexoes.back()));
         conexoes.pop_back();
+        partes = lerEmParalelo(conexoes, sql, menor, maior, c);
     }
-    std::vector<Parte> partes;
-    bool lido = false;
-    try {
-        lido = verificacao && lerEmParalelo(conexoes, sql, menor, maior, c, partes);
-    } catch (const ErroBanco&) {
-        // A damaged store breaks the reads too: the check's report comes
-        // first (esperar() throws it), unless the check could not run either.
-        verificado = true;
-        if (verificacao->esperar())
-            verificado = false;
-        throw;
-    }
-    if (!lido) {
-        verificado = true;
-        const bool verificou = verificacao && !verificacao->esperar();
-        verificacao.reset();
-        if (!verificou)
-            verificarIntegridade(banco);
-        partes.assign(1, {});
-        lerParte(banco, sql, menor, maior, c, partes[0]);
+    if (!partes) {
+        integridade.confirmar();
+        partes.emplace(1);
+        lerParte(banco, sql, menor, maior, c, partes->front());
     }
     std::vector<Apuracao> apuracoes;
-    juntar(partes, a, apuracoes);
+    juntar(*partes, a, apuracoes);
     indexarBoloes(a);
     a.rankingSecos = classificar(apuracoes, Criterio::secos);
     a.rankingPontos = classificar(apuracoes, Criterio::pontos);
-    if (verificacao) {
-        verificado = true;
-        if (verificacao->esperar())
-            verificarIntegridade(banco);
-    }
+    integridade.confirmar();
     return a;
 }
 
@@ -384,13 +349,12 @@ Acervo carregarAcervo(Banco& banco)
 
 Acervo carregarAcervo(Banco& banco, unsigned leitores)
 {
-    bool verificado = false;
+    Integridade integridade(banco);
     try {
-        return carregar(banco, leitores, verificado);
+        return carregar(banco, leitores, integridade);
     } catch (const ErroBanco&) {
         // Whatever broke first, a damaged store is reported as such.
-        if (!verificado)
-            verificarIntegridade(banco);
+        integridade.confirmar();
         throw;
     }
 }

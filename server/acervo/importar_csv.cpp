@@ -4,6 +4,8 @@
 #include "server/base/formato.h"
 #include "server/base/utf8.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace servidor {
 
@@ -88,41 +91,51 @@ std::optional<std::string> validarCodigo(std::string_view codigo)
     return std::nullopt;
 }
 
+// The text of each set of columns, as the store keeps it, by its bits.
+const std::array<std::string, 8>& textosDasColunas()
+{
+    static const std::array<std::string, 8> textos = [] {
+        std::array<std::string, 8> t;
+        for (Colunas c = 0; c < t.size(); ++c)
+            t[c] = textoColunas(c);
+        return t;
+    }();
+    return textos;
+}
+
 // What the importer writes and compares: the store's own form of a line.
 struct Gravacao final {
-    Instrucao existe;
+    // The shops, read once under the write lock: nobody changes them
+    // meanwhile, and a lookup in memory costs nothing beside one in SQLite.
+    std::unordered_set<std::string> lotericas;
     Instrucao procurar;
     Instrucao inserir;
     Instrucao substituir;
 
     explicit Gravacao(Banco& b)
-        : existe(b.preparar("SELECT 1 FROM loterica WHERE codigo = ?1")),
-          procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
+        : procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
                               "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
           inserir(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
                              "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                             "?18, ?19, ?20)")),
+                             "?18, ?19, ?20) ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")),
           substituir(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, "
                                 "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
                                 "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
     {
+        Instrucao st = b.preparar("SELECT codigo FROM loterica");
+        while (st.passo())
+            lotericas.emplace(st.vista(0));
     }
 
-    bool lotericaExiste(const std::string& codigo)
-    {
-        existe.ligar(1, codigo);
-        const bool sim = existe.passo();
-        existe.reiniciar();
-        return sim;
-    }
+    bool lotericaExiste(const std::string& codigo) const { return lotericas.contains(codigo); }
 
     // ?4 to ?20, shared by both writes.
     static void ligarValores(Instrucao& st, const LinhaCsv& l)
     {
         st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
         for (int j = 0; j < jogosPorConcurso; ++j)
-            st.ligar(7 + j, textoColunas(colunasDoJogo(l.jogos, j)));
+            st.ligarConstante(7 + j, textosDasColunas()[colunasDoJogo(l.jogos, j)]);
     }
 };
 
@@ -143,8 +156,8 @@ struct Importacao final {
             relatorio.rejeitadas.push_back({numero, "lotérica desconhecida: " + citar(l.loterica)});
             return;
         }
-        if (l.codigo && substituiu(numero, l))
-            return;
+        // A pool with a code is written at once, unless the contest has it
+        // already: one look-up in the index for a new pool, not two.
         g.inserir.ligar(1, concurso).ligar(2, l.loterica);
         if (l.codigo)
             g.inserir.ligar(3, *l.codigo);
@@ -152,18 +165,22 @@ struct Importacao final {
             g.inserir.ligarNulo(3);
         Gravacao::ligarValores(g.inserir, l);
         g.inserir.executar();
+        if (banco.mudancas() == 0) {
+            substituiu(numero, l);
+            return;
+        }
         if (l.codigo)
             linhaDoBolao.emplace(banco.ultimoId(), numero);
         ++relatorio.importados;
     }
 
-    // True when the line named a pool already in the contest (and so is done with).
-    bool substituiu(std::int64_t numero, const LinhaCsv& l)
+    // The line names a pool already in the contest.
+    void substituiu(std::int64_t numero, const LinhaCsv& l)
     {
         g.procurar.ligar(1, concurso).ligar(2, l.loterica).ligar(3, *l.codigo);
         if (!g.procurar.passo()) {
             g.procurar.reiniciar();
-            return false;
+            throw ErroBanco(banco.caminho() + ": o bolão " + citar(*l.codigo) + " não foi gravado nem encontrado");
         }
         const std::int64_t id = g.procurar.inteiro(0);
         const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
@@ -173,20 +190,28 @@ struct Importacao final {
             relatorio.rejeitadas.push_back({numero, "o bolão " + citar(*l.codigo) + " da lotérica "
                                                         + citar(l.loterica) + " já veio na linha "
                                                         + std::to_string(antes->second)});
-            return true;
+            return;
         }
         linhaDoBolao.emplace(id, numero);
         if (igual) {
             ++relatorio.inalterados;
-            return true;
+            return;
         }
         g.substituir.ligar(1, id);
         Gravacao::ligarValores(g.substituir, l);
         g.substituir.executar();
         ++relatorio.importados;
         ++relatorio.substituidos;
-        return true;
     }
+};
+
+// PRAGMA foreign_keys = OFF for as long as it lives; it only takes outside a transaction.
+struct ChavesDesligadas final {
+    explicit ChavesDesligadas(Banco& b) : banco(b) { banco.executar("PRAGMA foreign_keys = OFF"); }
+    ~ChavesDesligadas() { sqlite3_exec(banco.nativo(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); }
+    ChavesDesligadas(const ChavesDesligadas&) = delete;
+    ChavesDesligadas& operator=(const ChavesDesligadas&) = delete;
+    Banco& banco;
 };
 
 }  // namespace
@@ -320,6 +345,10 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         LeitorCsv leitor(csv);
         verificarIntegridade(banco);
         const bool atualizado = atualizarEsquema(banco);
+        // Each line's shop is looked up before it is written, and the
+        // contest is the current one: SQLite's own look-ups of both, row by
+        // row, would only do it again.
+        const ChavesDesligadas chaves(banco);
         Transacao t(banco, Transacao::Tipo::escrita);
         Importacao im(banco);
         im.relatorio.esquemaAtualizado = atualizado;

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -17,76 +19,76 @@ namespace servidor {
 
 namespace {
 
-// What tells one state of the store from another: which file stands at the
-// path, and SQLite's count of commits made to it by other connections.
-struct Marca final {
+// What stat() says of one file: a write through SQLite or any other tool
+// changes its size or its times, another file put in its place its inode.
+struct Estado final {
     bool existe = false;
     dev_t dispositivo = 0;
     ino_t inode = 0;
-    std::int64_t versao = -1;  // -1: not read (locked at that moment)
+    off_t tamanho = 0;
+    timespec modificado{};
+    timespec alterado{};
 
-    bool mesmoArquivo(const Marca& m) const
+    bool operator==(const Estado& e) const
     {
-        return existe == m.existe && dispositivo == m.dispositivo && inode == m.inode;
+        const auto igual = [](timespec x, timespec y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+        return existe == e.existe && dispositivo == e.dispositivo && inode == e.inode && tamanho == e.tamanho
+            && igual(modificado, e.modificado) && igual(alterado, e.alterado);
     }
 };
 
-// A connection of its own, kept open: PRAGMA data_version only moves for
-// commits seen from the same connection.
-class Vigilancia final {
-public:
-    explicit Vigilancia(std::string caminho) : caminho_(std::move(caminho)) {}
-    ~Vigilancia() { fechar(); }
-    Vigilancia(const Vigilancia&) = delete;
-    Vigilancia& operator=(const Vigilancia&) = delete;
+bool depois(timespec x, timespec y)
+{
+    return x.tv_sec > y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec >= y.tv_nsec);
+}
 
-    Marca ler()
+Estado estadoDe(const std::string& caminho)
+{
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// One state of the store: the file and, in WAL mode, the log where commits
+// go before they reach it.
+struct Marca final {
+    Estado arquivo;
+    Estado registro;
+    // The file's times were still those of the clock's current tick: a write
+    // in the same tick would leave them as they are, so this mark cannot
+    // tell whether the file changed after it was taken.
+    bool incerta = false;
+
+    // A file written in the current tick is looked at again once the tick
+    // is over, so that a mark is uncertain only while the writes go on.
+    static Marca tomar(const std::string& caminho)
     {
+        timespec passo{};
+        ::clock_getres(CLOCK_REALTIME_COARSE, &passo);
         Marca m;
-        struct stat st {};
-        if (::stat(caminho_.c_str(), &st) != 0) {
-            fechar();
-            return m;
-        }
-        m.existe = true;
-        m.dispositivo = st.st_dev;
-        m.inode = st.st_ino;
-        if (!db_ || !aberto_.mesmoArquivo(m)) {
-            fechar();
-            if (sqlite3_open_v2(caminho_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
-                != SQLITE_OK) {
-                fechar();
-                return m;
+        for (int vez = 0; vez < 3; ++vez) {
+            if (vez > 0)
+                ::nanosleep(&passo, nullptr);
+            // Read before the files: a write after the clock's tick moves their times past it.
+            timespec agora{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &agora);
+            agora.tv_nsec -= passo.tv_nsec;
+            if (agora.tv_nsec < 0) {
+                agora.tv_nsec += 1'000'000'000;
+                --agora.tv_sec;
             }
-            sqlite3_busy_timeout(db_, 100);
-            aberto_ = m;
+            m = {estadoDe(caminho), estadoDe(caminho + "-wal")};
+            for (const Estado* e : {&m.arquivo, &m.registro})
+                m.incerta |= e->existe && (depois(e->modificado, agora) || depois(e->alterado, agora));
+            if (!m.incerta)
+                break;
         }
-        sqlite3_stmt* st2 = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st2, nullptr) == SQLITE_OK
-            && sqlite3_step(st2) == SQLITE_ROW)
-            m.versao = sqlite3_column_int64(st2, 0);
-        sqlite3_finalize(st2);
         return m;
     }
 
-private:
-    void fechar()
-    {
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-    std::string caminho_;
-    sqlite3* db_ = nullptr;
-    Marca aberto_;
+    bool mudou(const Marca& agora) const { return incerta || !(arquivo == agora.arquivo && registro == agora.registro); }
 };
-
-bool mudou(const Marca& antes, const Marca& agora)
-{
-    if (!antes.mesmoArquivo(agora))
-        return true;
-    return antes.versao >= 0 && agora.versao >= 0 && antes.versao != agora.versao;
-}
 
 }  // namespace
 
@@ -101,15 +103,32 @@ std::shared_ptr<const Acervo> carregarDoArquivo(const std::string& caminho)
 {
     if (!std::filesystem::exists(caminho))
         throw ErroBanco("o arquivo " + caminho + " não existe (crie-o com gerar-demo)");
-    Banco banco(caminho, Banco::Modo::leitura);
-    return std::make_shared<const Acervo>(carregarAcervo(banco));
+    // Read-write, though nothing is written: a write cut short (an import
+    // killed) leaves a hot journal, which SQLite rolls back under its lock
+    // only for a connection that may write; a read-only one is refused.
+    // Without write permission SQLite opens it read-only all the same.
+    Banco banco(caminho, Banco::Modo::escrita);
+    try {
+        auto acervo = std::make_shared<const Acervo>(carregarAcervo(banco));
+        // What the load's threads freed stays with the allocator otherwise,
+        // and the process keeps it as if it were served.
+        ::malloc_trim(0);
+        return acervo;
+    } catch (const ErroBanco& e) {
+        const std::string diario = caminho + "-journal";
+        if ((e.codigo() & 0xff) != SQLITE_READONLY || !std::filesystem::exists(diario))
+            throw;
+        throw ErroBanco(caminho + " tem uma gravação interrompida por desfazer (" + diario
+                            + "), o que só quem pode gravar em " + caminho + " e na sua pasta faz ("
+                            + e.what() + ")",
+                        e.codigo());
+    }
 }
 
 struct Recarga::Interno final {
     std::string caminho;
     Aviso aviso;
     std::chrono::milliseconds intervalo;
-    Vigilancia vigilancia;
     Marca marca;
     std::unique_ptr<AcervoServido> servido;
 
@@ -121,14 +140,14 @@ struct Recarga::Interno final {
     std::thread linha;
 
     Interno(std::string c, Aviso a, std::chrono::milliseconds i)
-        : caminho(std::move(c)), aviso(std::move(a)), intervalo(i), vigilancia(caminho)
+        : caminho(std::move(c)), aviso(std::move(a)), intervalo(i)
     {
     }
 
     void carregar(const char* motivo)
     {
         // The mark is taken before reading: a change made during the load is seen next time.
-        marca = vigilancia.ler();
+        marca = Marca::tomar(caminho);
         aviso("recarregando " + caminho + " (" + motivo + ")");
         try {
             std::shared_ptr<const Acervo> novo = carregarDoArquivo(caminho);
@@ -156,11 +175,9 @@ struct Recarga::Interno final {
             if (foiPedida) {
                 carregar("SIGHUP");
             } else {
-                const Marca agora = vigilancia.ler();
-                if (mudou(marca, agora))
-                    carregar(agora.existe ? "o arquivo mudou" : "o arquivo sumiu");
-                else if (agora.versao >= 0)
-                    marca.versao = agora.versao;
+                const Marca agora = Marca::tomar(caminho);
+                if (marca.mudou(agora))
+                    carregar(agora.arquivo.existe ? "o arquivo mudou" : "o arquivo sumiu");
             }
             guarda.lock();
         }
@@ -170,7 +187,7 @@ struct Recarga::Interno final {
 Recarga::Recarga(std::string caminho, Aviso aviso, std::chrono::milliseconds intervalo)
     : d_(std::make_unique<Interno>(std::move(caminho), std::move(aviso), intervalo))
 {
-    d_->marca = d_->vigilancia.ler();
+    d_->marca = Marca::tomar(d_->caminho);
     d_->servido = std::make_unique<AcervoServido>(carregarDoArquivo(d_->caminho));
     d_->linha = std::thread([this] { d_->rodar(); });
 }

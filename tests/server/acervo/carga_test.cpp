@@ -298,4 +298,44 @@ TEST_F(CargaDoAcervo, EscritorEsperandoNaoTravaACarga)
     EXPECT_EQ(carregar(caminho).boloes.size() + 10, esperado.boloes.size());
 }
 
+// In WAL mode a writer commits while the load reads: every connection of the
+// load must still read one and the same state of the store.
+TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
+{
+    const PastaDeTeste pasta("wal");
+    const std::string caminho = pasta / "servido.db";
+    std::filesystem::copy_file(banco(), caminho);
+    Banco escritor(caminho, Banco::Modo::escrita);
+    escritor.executar("PRAGMA journal_mode = WAL");
+    // Each commit gives every pool of the contest one price: a load of one state has one price.
+    std::atomic<bool> parar = false;
+    std::atomic<int> commits = 0;
+    escritor.executar("UPDATE bolao SET preco_cota = 99");
+    std::thread escrevendo([&] {
+        Instrucao st = escritor.preparar("UPDATE bolao SET preco_cota = ?1");
+        for (int preco = 100; !parar; ++preco) {
+            st.ligar(1, preco).executar();
+            ++commits;
+        }
+    });
+    std::string problema;
+    for (int vez = 0; vez < 30 && problema.empty(); ++vez) {
+        try {
+            const Acervo a = carregar(caminho, 4);
+            const auto [menor, maior] = std::minmax_element(
+                a.boloes.begin(), a.boloes.end(),
+                [](const Bolao& x, const Bolao& y) { return x.precoCota < y.precoCota; });
+            if (a.boloes.empty() || menor->precoCota != maior->precoCota)
+                problema = "carga " + std::to_string(vez) + ": preços de " + std::to_string(menor->precoCota)
+                    + " a " + std::to_string(maior->precoCota);
+        } catch (const std::exception& e) {
+            problema = e.what();
+        }
+    }
+    parar = true;
+    escrevendo.join();
+    EXPECT_EQ(problema, "");
+    EXPECT_GE(commits, 5) << "the writer hardly wrote during the loads";
+}
+
 }  // namespace
