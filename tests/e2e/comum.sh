@@ -13,19 +13,8 @@ CAPTURAS=$3
 GERENTE=${E2E_GERENTE:-}
 NOME_TESTE=$(basename "$0" .sh)${GERENTE:+-$GERENTE}
 
-if [ -z "${E2E_NO_NAMESPACE:-}" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    opcoes=(--net)
-  else
-    opcoes=(--user --map-root-user --net)
-  fi
-  if ! unshare "${opcoes[@]}" true 2>/dev/null; then
-    echo "SKIP: no network namespace can be made here (unshare ${opcoes[*]})"
-    exit 77
-  fi
-  exec unshare "${opcoes[@]}" env E2E_NO_NAMESPACE=1 bash "$0" "$@"
-fi
-ip link set lo up
+source "$(dirname "${BASH_SOURCE[0]}")/../common/rede_privada.sh"
+entrar_em_rede_privada E2E_NO_NAMESPACE "$@"
 
 PASTA=$(mktemp -d)
 mkdir -p "$PASTA/run" "$CAPTURAS"
@@ -170,6 +159,17 @@ medir_janela() {
   EW=$((JW + l + r)) EH=$((JH + t + b))
   # Client area 741 px high below the menu bar (its initial size).
   MENU=$((JH - 741))
+}
+
+# The X server (with its window manager, if any), the server and the program,
+# up to its main window framed and still: JANELA is its id.
+abrir_janela_principal() {
+  iniciar_x
+  iniciar_servidor
+  abrir_cliente
+  JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
+  for _ in $(seq 100); do [ "$(quadro "$JANELA")" != "0 0 0 0" ] && break; sleep 0.05; done
+  sleep 0.5
 }
 
 # Centre of the column box of row $1 (0-13), column $2 (1, 2 or 3).

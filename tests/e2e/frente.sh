@@ -5,12 +5,7 @@
 export E2E_GERENTE=openbox
 source "$(dirname "$0")/comum.sh"
 
-iniciar_x
-iniciar_servidor
-abrir_cliente
-JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
-for _ in $(seq 100); do [ "$(quadro "$JANELA")" != "0 0 0 0" ] && break; sleep 0.05; done
-sleep 0.5
+abrir_janela_principal
 
 segunda() {
   local inicio codigo=0

@@ -7,12 +7,7 @@
 export E2E_GERENTE=openbox
 source "$(dirname "$0")/comum.sh"
 
-iniciar_x
-iniciar_servidor
-abrir_cliente
-JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
-for _ in $(seq 100); do [ "$(quadro "$JANELA")" != "0 0 0 0" ] && break; sleep 0.05; done
-sleep 0.5
+abrir_janela_principal
 medir_janela "$JANELA"
 read -r QL QR QT QB < <(quadro "$JANELA")
 echo "frame $QL $QR $QT $QB, client ${JW}x$JH at $JX,$JY, outer ${EW}x$EH"

@@ -8,19 +8,8 @@ SERVIDOR=$1
 CONF_NGINX=$2
 NOME_TESTE=$(basename "$0" .sh)
 
-if [ -z "${NGINX_NO_NAMESPACE:-}" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    opcoes=(--net)
-  else
-    opcoes=(--user --map-root-user --net)
-  fi
-  if ! unshare "${opcoes[@]}" true 2>/dev/null; then
-    echo "SKIP: no network namespace can be made here (unshare ${opcoes[*]})"
-    exit 77
-  fi
-  exec unshare "${opcoes[@]}" env NGINX_NO_NAMESPACE=1 bash "$0" "$@"
-fi
-ip link set lo up
+source "$(dirname "${BASH_SOURCE[0]}")/../common/rede_privada.sh"
+entrar_em_rede_privada NGINX_NO_NAMESPACE "$@"
 
 PASTA=$(mktemp -d)
 PIDS=()
