@@ -55,11 +55,14 @@ matar_servidor() {
 # nginx as its Debian package runs it, with the project's file included in
 # http {}; one process (no workers to drop privileges to, which a user
 # namespace would refuse), in the foreground, all its files in the test's folder.
+# Its user is the test's own: in a user namespace only that id is mapped, so
+# nginx could not give its temporary folders to the package's "nobody".
 iniciar_nginx() {
   mkdir -p "$PASTA/nginx"
   cat >"$PASTA/nginx/nginx.conf" <<CONF
 daemon off;
 master_process off;
+user $(id -un) $(id -gn);
 pid $PASTA/nginx/nginx.pid;
 error_log $PASTA/nginx-erros.log warn;
 events { worker_connections 1024; }
