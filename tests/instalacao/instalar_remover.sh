@@ -103,11 +103,18 @@ caso="a file it may not remove"
 p="$T/raiz"
 rm -f "$T/manifestos"/*
 instalar "$p" cliente
+chmod 555 "$p/share/applications"
+sem_permissao=()
 if root_de_verdade; then
-  sem_permissao=("${COMO_COMUM[@]}")
-else
-  chmod 555 "$p/share/applications"
-  sem_permissao=()
+  # Root passes every permission bit. In a user namespace of its own with no
+  # id mapped it keeps only the owner's bits: it still reads the build, even
+  # in a clone under a folder only root may enter, but cannot remove from the
+  # folder made read-only. Without user namespaces, a plain user stands in.
+  if unshare --user true 2>/dev/null; then
+    sem_permissao=(unshare --user)
+  else
+    sem_permissao=("${COMO_COMUM[@]}")
+  fi
 fi
 codigo=0
 "${sem_permissao[@]}" cmake -DPASTA_MANIFESTOS="$T/manifestos" -P "$BUILD/desinstalar.cmake" >"$T/remover.log" 2>&1 || codigo=$?
