@@ -6,8 +6,10 @@
 #include "tests/server/processo_caso.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,18 @@ TEST_F(ProcessoLimites, UmEnderecoTemSuasConexoesEAProximaERecusada)
     EXPECT_EQ(statusDe(teste::pedidoGet(concurso), "127.0.3.2"), 200);
 }
 
+// The places of those the server has ended (their socket reads the end).
+std::vector<std::size_t> fechadasPeloServidor(const std::deque<std::unique_ptr<teste::Conexao>>& conexoes)
+{
+    std::vector<std::size_t> fechadas;
+    for (std::size_t i = 0; i < conexoes.size(); ++i) {
+        char byte;
+        if (::recv(conexoes[i]->fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            fechadas.push_back(i);
+    }
+    return fechadas;
+}
+
 TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas)
 {
     std::deque<std::unique_ptr<teste::Conexao>> ociosas;
@@ -92,12 +106,21 @@ TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas
     std::this_thread::sleep_for(300ms);
     ociosas.front()->enviar(teste::pedidoGet(concurso));
     ASSERT_TRUE(ociosas.front()->receber().has_value()) << "fechada antes de passar da marca";
-    // One past it, and the connection idle the longest is let go.
+    // One past it, and one of those idle the longest is let go. Which of the
+    // oldest it is follows when the server's threads ended their answers,
+    // not the order the answers came in.
     ociosas.push_back(atendida("127.0.4.100"));
     ASSERT_TRUE(ociosas.back());
+    std::vector<std::size_t> fechadas;
+    for (const auto fim = Relogio::now() + 5s; fechadas.empty() && Relogio::now() < fim;) {
+        std::this_thread::sleep_for(50ms);
+        fechadas = fechadasPeloServidor(ociosas);
+    }
     std::this_thread::sleep_for(300ms);
-    ociosas[1]->enviar(teste::pedidoGet(concurso));
-    EXPECT_FALSE(ociosas[1]->receber().has_value()) << "a mais antiga das ociosas seguiu aberta";
+    fechadas = fechadasPeloServidor(ociosas);
+    ASSERT_EQ(fechadas.size(), 1u) << "passando da marca por uma, não foi fechada uma só";
+    EXPECT_GE(fechadas.front(), 1u) << "fechada a que acabara de ser usada";
+    EXPECT_LT(fechadas.front(), 100u) << "fechada a nº " << fechadas.front() << ", não uma das ociosas mais antigas";
 }
 
 }  // namespace

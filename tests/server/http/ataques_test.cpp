@@ -118,6 +118,11 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
     std::vector<std::unique_ptr<teste::Conexao>> suas;
     for (int i = 0; i < 8; ++i)
         suas.push_back(std::make_unique<teste::Conexao>(servidor.porta(), "127.0.0.10"));
+    // The server's threads take connections side by side: the ninth must
+    // come after it has taken the eight, or it may be counted before one of them.
+    for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas < 8 && Relogio::now() < fim;)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(servidor.http().contagem().abertas, 8u);
     // One more from there is closed at once, unanswered.
     {
         teste::Conexao demais(servidor.porta(), "127.0.0.10");
