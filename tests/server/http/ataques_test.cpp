@@ -40,6 +40,15 @@ std::string cabecaSemFim(const std::string& alvo)
     return "GET " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
 }
 
+// Waits until the server has taken `n` connections: its threads may take
+// those that arrive close together in either order on a loaded machine.
+void esperarAbertas(servidor::ServidorHttp& http, unsigned n)
+{
+    for (const auto fim = Relogio::now() + 10s; http.contagem().abertas < n && Relogio::now() < fim;)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(http.contagem().abertas, n);
+}
+
 class Ataques : public testing::Test {
 protected:
     static void SetUpTestSuite() { acervo_ = new servidor::Acervo(teste::acervoDemoPequeno()); }
@@ -56,6 +65,35 @@ protected:
         ASSERT_TRUE(r.has_value()) << "sem resposta a " << alvo;
         EXPECT_EQ(r->status, 200) << alvo;
         EXPECT_EQ(r->corpo, esperado(alvo)) << alvo;
+    }
+
+    // A house of 12 whose every request is unfinished, each having sent
+    // `inicio`: a newcomer is served, the oldest gives its place, and the
+    // others, sent `resto`, are still answered.
+    static void casaCheiaCedeAMaisAntiga(const std::string& inicio, const std::string& resto)
+    {
+        servidor::LimitesHttp limites;
+        limites.conexoes = 12;
+        limites.conexoesPorEndereco = 0;
+        limites.prazoPedido = 60s;
+        teste::ServidorDeTeste servidor(*acervo_, limites);
+        std::vector<std::unique_ptr<teste::Conexao>> lentas;
+        for (unsigned i = 0; i < 12; ++i) {
+            lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
+            lentas.back()->enviar(inicio);
+            // An order by age as the server saw it.
+            ASSERT_NO_FATAL_FAILURE(esperarAbertas(servidor.http(), i + 1));
+            std::this_thread::sleep_for(5ms);
+        }
+        teste::Conexao nova(servidor.porta());
+        nova.enviar(teste::pedidoGet(concurso));
+        esperarResposta(nova, concurso);
+        lentas.front()->enviar(resto);
+        EXPECT_FALSE(lentas.front()->receber().has_value());
+        for (std::size_t i = 1; i < lentas.size(); ++i) {
+            lentas[i]->enviar(resto);
+            esperarResposta(*lentas[i], busca);
+        }
     }
 
     static inline servidor::Acervo* acervo_ = nullptr;
@@ -120,9 +158,7 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
         suas.push_back(std::make_unique<teste::Conexao>(servidor.porta(), "127.0.0.10"));
     // The server's threads take connections side by side: the ninth must
     // come after it has taken the eight, or it may be counted before one of them.
-    for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas < 8 && Relogio::now() < fim;)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(servidor.http().contagem().abertas, 8u);
+    ASSERT_NO_FATAL_FAILURE(esperarAbertas(servidor.http(), 8));
     // One more from there is closed at once, unanswered.
     {
         teste::Conexao demais(servidor.porta(), "127.0.0.10");
@@ -241,32 +277,8 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
 
 TEST_F(Ataques, CheioSemOciosasCedeALugarDaCabecaMaisAntiga)
 {
-    servidor::LimitesHttp limites;
-    limites.conexoes = 12;
-    limites.conexoesPorEndereco = 0;
-    limites.prazoPedido = 60s;
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-    std::vector<std::unique_ptr<teste::Conexao>> lentas;
-    for (unsigned i = 0; i < 12; ++i) {
-        lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
-        lentas.back()->enviar(cabecaSemFim(busca));
-        // An order by age as the server saw it: its threads may take connections
-        // that arrive close together in either order on a loaded machine.
-        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas <= i && Relogio::now() < fim;)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(servidor.http().contagem().abertas, i + 1);
-        std::this_thread::sleep_for(5ms);
-    }
-    teste::Conexao nova(servidor.porta());
-    nova.enviar(teste::pedidoGet(concurso));
-    esperarResposta(nova, concurso);
-    // The one that had waited longest for its head gave its place.
-    lentas.front()->enviar("\r\n");
-    EXPECT_FALSE(lentas.front()->receber().has_value());
-    for (std::size_t i = 1; i < lentas.size(); ++i) {
-        lentas[i]->enviar("\r\n");
-        esperarResposta(*lentas[i], busca);
-    }
+    // The one that had waited longest for its head gives its place.
+    casaCheiaCedeAMaisAntiga(cabecaSemFim(busca), "\r\n");
 }
 
 }  // namespace
@@ -301,30 +313,8 @@ TEST_F(Ataques, CorpoQueNaoTerminaNoPrazoECortado)
 
 TEST_F(Ataques, CheioDeCorposLentosCedeALugarDoMaisAntigo)
 {
-    servidor::LimitesHttp limites;
-    limites.conexoes = 12;
-    limites.conexoesPorEndereco = 0;
-    limites.prazoPedido = 60s;
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-    std::vector<std::unique_ptr<teste::Conexao>> lentas;
-    for (unsigned i = 0; i < 12; ++i) {
-        lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
-        lentas.back()->enviar(cabecaDeCorpo(busca, 100) + std::string(10, 'a'));
-        for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas <= i && Relogio::now() < fim;)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(servidor.http().contagem().abertas, i + 1);
-        std::this_thread::sleep_for(5ms);
-    }
-    teste::Conexao nova(servidor.porta());
-    nova.enviar(teste::pedidoGet(concurso));
-    esperarResposta(nova, concurso);
-    // The oldest unfinished body gave its place; the others are still served.
-    lentas.front()->enviar(std::string(90, 'a'));
-    EXPECT_FALSE(lentas.front()->receber().has_value());
-    for (std::size_t i = 1; i < lentas.size(); ++i) {
-        lentas[i]->enviar(std::string(90, 'a'));
-        esperarResposta(*lentas[i], busca);
-    }
+    // The oldest unfinished body gives its place.
+    casaCheiaCedeAMaisAntiga(cabecaDeCorpo(busca, 100) + std::string(10, 'a'), std::string(90, 'a'));
 }
 
 }  // namespace
