@@ -33,3 +33,20 @@ instalar() {
 root_de_verdade() { [ "$(id -u)" -eq 0 ] && [ "$(awk '{print $2}' /proc/self/uid_map)" = 0 ]; }
 # shellcheck disable=SC2034  # for the scripts that source this one
 COMO_COMUM=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+# jogador_sem_escrita FOLDER: a player with a home of their own under $PASTA
+# who cannot write FOLDER; sets COMO, the prefix that runs a program as them.
+# The machine's root acts as a plain user. Root of a user namespace would
+# write there anyway: without capabilities the folder's mode holds for it too.
+jogador_sem_escrita() {
+  export HOME="$PASTA/casa"
+  unset XDG_CONFIG_HOME
+  mkdir -p "$HOME"
+  if root_de_verdade; then
+    COMO=("${COMO_COMUM[@]}")
+    chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
+  else
+    COMO=(setpriv --bounding-set=-all --inh-caps=-all)
+    chmod 555 "$1"
+  fi
+}

@@ -13,23 +13,12 @@ preparar_instalacao "$BUILD" "$PASTA/instalacao"
 prefixo="$PASTA/usr"
 instalar "$prefixo" cliente
 chmod 755 "$PASTA" "$PASTA/instalacao"
-export HOME="$PASTA/casa"
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME"
+jogador_sem_escrita "$prefixo/bin"
 DO_JOGADOR="$HOME/.config/quinvara/cores.bin"
-if root_de_verdade; then
-  como=("${COMO_COMUM[@]}")
-  chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
-else
-  # Root of a user namespace would write there anyway: without capabilities
-  # the folder's mode holds for it too.
-  como=(setpriv --bounding-set=-all --inh-caps=-all)
-  chmod 555 "$prefixo/bin"
-fi
 
 iniciar_x
 iniciar_servidor
-"${como[@]}" env LC_ALL=C.UTF-8 "$prefixo/bin/quinvara" >"$PASTA/cliente.log" 2>&1 &
+"${COMO[@]}" env LC_ALL=C.UTF-8 "$prefixo/bin/quinvara" >"$PASTA/cliente.log" 2>&1 &
 PIDS+=($!)
 JANELA=$(esperar_janela '^Quinvara  ') || falhar "the main window did not come up"
 sleep 0.5

@@ -146,18 +146,9 @@ systemd-socket-activate -l 127.0.0.1:455 -- "${comando[@]}" >"$PASTA/servidor.lo
 PIDS+=($!)
 
 chmod 755 "$PASTA"
-export HOME="$PASTA/casa"
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME"
-if root_de_verdade; then
-  como=("${COMO_COMUM[@]}")
-  chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
-else
-  como=(setpriv --bounding-set=-all --inh-caps=-all)
-  chmod 555 "$RAIZ/usr/bin"
-fi
+jogador_sem_escrita "$RAIZ/usr/bin"
 iniciar_x
-(cd / && exec "${como[@]}" env LC_ALL=C.UTF-8 "$RAIZ/usr/bin/quinvara") >"$PASTA/cliente.log" 2>&1 &
+(cd / && exec "${COMO[@]}" env LC_ALL=C.UTF-8 "$RAIZ/usr/bin/quinvara") >"$PASTA/cliente.log" 2>&1 &
 PIDS+=($!)
 esperar_janela '^Quinvara  ' >/dev/null || falhar "the packaged client did not show its window: $(cat "$PASTA/cliente.log")"
 for _ in $(seq 100); do grep -q '^200 GET /menupc' "$PASTA/servidor.log" && break; sleep 0.05; done
