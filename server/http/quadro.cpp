@@ -1,9 +1,6 @@
 #include "server/http/quadro.h"
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,10 +15,6 @@ std::int64_t emTiques(std::chrono::milliseconds d)
 {
     return std::chrono::duration_cast<Relogio::duration>(d).count();
 }
-
-// A client that has sent its end while a request was still awaited gets
-// this long for the HTTP layer to take up what came before the end.
-constexpr auto carenciaDoFim = std::chrono::milliseconds(100);
 
 bool ociosa(const Conexao& c)
 {
@@ -46,21 +39,11 @@ std::vector<Conexao*> escolher(const std::unordered_map<std::uint64_t, Conexao*>
 
 }  // namespace
 
-Quadro::Quadro(const LimitesHttp& limites) : limites_(limites)
-{
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    acordar_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.u64 = 0;  // no connection has number 0
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, acordar_, &e);
-}
+Quadro::Quadro(const LimitesHttp& limites) : limites_(limites) {}
 
 Quadro::~Quadro()
 {
     pararVigia();
-    ::close(acordar_);
-    ::close(epoll_);
 }
 
 std::int64_t Quadro::agora()
@@ -77,14 +60,16 @@ void Quadro::pararVigia()
 {
     if (!vigia_.joinable())
         return;
-    fim_ = true;
-    const std::uint64_t um = 1;
-    [[maybe_unused]] const auto escrito = ::write(acordar_, &um, sizeof um);
+    {
+        const std::lock_guard guarda(travaDoFim_);
+        fim_ = true;
+    }
+    acordar_.notify_all();
     vigia_.join();
 }
 
-// The HTTP layer owns the socket; shutting it down from here is safe only
-// because the layer reports a connection's close (saiu(), which takes this
+// The connection's thread owns the socket; shutting it down from here is
+// safe only because that thread reports the close (saiu(), which takes this
 // lock) before it closes the descriptor: while the connection is in the
 // table, its descriptor is still its own. Its thread then sees the end.
 void Quadro::cortar(Conexao& c)
@@ -141,30 +126,36 @@ void Quadro::fecharLeitoresLentos()
     }
 }
 
-bool Quadro::aceitar()
+bool Quadro::aceitar(Conexao& c)
 {
+    c.esperaDesde = agora();
     const std::lock_guard guarda(trava_);
-    if (vivas() < limites_.conexoes || fecharOciosas(1) == 1 || fecharInacabadas(1) == 1)
-        return true;
-    ++contagem_.recusadasNoLimite;
-    return false;
+    unsigned& doEndereco = porEndereco_[c.endereco];
+    if (limites_.conexoesPorEndereco != 0 && doEndereco >= limites_.conexoesPorEndereco)
+        return false;
+    if (vivas() >= limites_.conexoes && fecharOciosas(1) == 0 && fecharInacabadas(1) == 0) {
+        ++contagem_.recusadasNoLimite;
+        return false;
+    }
+    ++doEndereco;
+    c.numero = ++ultimoNumero_;
+    conexoes_.emplace(c.numero, &c);
+    return true;
 }
 
 void Quadro::rondar(std::int64_t t)
 {
-    const std::int64_t prazo = emTiques(limites_.prazoPedido), carencia = emTiques(carenciaDoFim);
+    const std::int64_t prazo = emTiques(limites_.prazoPedido);
+    const std::int64_t silencio = emTiques(std::chrono::seconds(limites_.segundosOcioso));
     for (const auto& [numero, c] : conexoes_) {
-        const std::int64_t desde = c->esperaDesde;
-        if (c->cortada || desde == 0)
+        if (c->cortada)
             continue;
-        if (desde < t - prazo) {
+        const std::int64_t desde = c->esperaDesde;
+        // A request not whole in time, or an answer its reader has not taken
+        // a byte of for as long.
+        if ((desde != 0 && desde < t - prazo) || (c->respostaDesde != 0 && c->progressoEm < t - silencio)) {
             cortar(*c);
             ++contagem_.cortadasPorPrazo;
-        } else if (c->clienteTerminouEm > desde && c->clienteTerminouEm < t - carencia) {
-            // The client ended its sending while this request was awaited, and
-            // will send nothing more: it can never be whole. (An end that came
-            // before, behind pipelined requests, does not count.)
-            cortar(*c);
         }
     }
     fecharLeitoresLentos();
@@ -178,63 +169,41 @@ void Quadro::vigiar()
 {
     const auto passo =
         std::clamp(limites_.prazoPedido / 8, std::chrono::milliseconds(10), std::chrono::milliseconds(50));
-    epoll_event eventos[64];
-    while (!fim_) {
-        int n = ::epoll_wait(epoll_, eventos, 64, int(passo.count()));
-        if (n < 0) {  // no epoll set (out of descriptors): the deadlines still hold
-            n = 0;
-            std::this_thread::sleep_for(passo);
-        }
+    std::unique_lock fim(travaDoFim_);
+    while (!acordar_.wait_for(fim, passo, [this] { return fim_; })) {
         const std::lock_guard guarda(trava_);
-        const std::int64_t t = agora();
-        for (int i = 0; i < n; ++i)
-            if (const auto c = conexoes_.find(eventos[i].data.u64); c != conexoes_.end())
-                c->second->clienteTerminouEm = t;
-        rondar(t);
+        rondar(agora());
     }
-}
-
-void Quadro::entrou(Conexao& c)
-{
-    c.esperaDesde = agora();
-    const std::lock_guard guarda(trava_);
-    c.numero = ++ultimoNumero_;
-    conexoes_.emplace(c.numero, &c);
-    epoll_event e{};
-    e.events = EPOLLRDHUP | EPOLLET;
-    e.data.u64 = c.numero;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &e);
 }
 
 void Quadro::saiu(Conexao& c)
 {
     // The number may not be taken for another while the socket is still open.
     const std::lock_guard guarda(trava_);
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     conexoes_.erase(c.numero);
+    if (const auto e = porEndereco_.find(c.endereco); e != porEndereco_.end() && --e->second == 0)
+        porEndereco_.erase(e);
     if (c.cortada)
         --cortadasAbertas_;
+    retido_ -= c.respostaRetida;
+    c.respostaRetida = 0;
 }
 
 void Quadro::respostaNaFila(Conexao& c, std::size_t bytes)
 {
     retido_ += bytes;
+    c.progressoEm = agora();
     const std::lock_guard guarda(trava_);
     c.respostaDesde = agora();
     c.respostaRetida = bytes;
 }
 
-void Quadro::respostaEnviada(Conexao& c)
+void Quadro::respostaSaiu(Conexao& c)
 {
     const std::lock_guard guarda(trava_);
+    retido_ -= c.respostaRetida;
     c.respostaDesde = 0;
     c.respostaRetida = 0;
-    ++contagem_.atendidas;
-}
-
-void Quadro::liberado(std::size_t bytes)
-{
-    retido_ -= bytes;
 }
 
 unsigned Quadro::emCurso() const
@@ -251,6 +220,7 @@ ContagemHttp Quadro::contagem() const
     ContagemHttp c = contagem_;
     c.abertas = vivas();
     c.retido = retido_;
+    c.atendidas = atendidas_;
     return c;
 }
 

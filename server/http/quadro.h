@@ -7,6 +7,7 @@
 #include "server/http/limites.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -26,29 +27,22 @@ struct ContagemHttp final {
     std::size_t retido = 0;               // bytes of answers queued and not yet sent
 };
 
-// One client connection, from its accept to its close.
+// One client connection, from its accept to its close, as the table sees it.
 struct Conexao final {
     int fd = -1;
+    std::string endereco;  // the client's address, as bytes: connections are counted by it
     std::uint64_t numero = 0;
-    std::int64_t clienteTerminouEm = 0;  // under the table's lock
     // Since when a request is awaited (steady-clock ticks); 0 from the end
     // of its body to the end of its answer.
     std::atomic<std::int64_t> esperaDesde{0};
-    std::atomic<bool> pedidoEmCurso{false};  // request line read, answer not yet all sent
+    std::atomic<bool> pedidoEmCurso{false};  // a request's first byte read, its answer not yet all sent
     std::atomic<bool> jaAtendeu{false};
+    std::atomic<std::int64_t> progressoEm{0};  // the last time a queued answer moved on
     bool cortada = false;  // shut down by the watchdog; under the table's lock
     // The answer queued and not yet all sent: since when, and its bytes.
     // Under the table's lock.
     std::int64_t respostaDesde = 0;
     std::size_t respostaRetida = 0;
-
-    // Touched only by the thread that serves the connection.
-    std::string alvo;
-    std::string metodo;
-    std::size_t corpo = 0;
-    bool cabecalhoLido = false;
-    bool corpoDemais = false;  // past the bound: read to its end, then refused
-    int status = 0;
 };
 
 class Quadro final {
@@ -63,14 +57,16 @@ public:
     void iniciarVigia();
     void pararVigia();
 
-    // At the limit a newcomer takes the place of an idle connection, or of
-    // the oldest unfinished request; false when every connection is at work.
-    bool aceitar();
-    void entrou(Conexao& c);
+    // Takes the connection into the table, unless its address holds its
+    // share already. At the limit a newcomer takes the place of an idle
+    // connection, or of the oldest unfinished request; false when every
+    // connection is at work.
+    bool aceitar(Conexao& c);
     void saiu(Conexao& c);  // before its socket is closed
+    // An answer that did not go out at once: it is held until respostaSaiu().
     void respostaNaFila(Conexao& c, std::size_t bytes);
-    void respostaEnviada(Conexao& c);
-    void liberado(std::size_t bytes);  // an answer's text freed by the HTTP layer
+    void respostaSaiu(Conexao& c);  // sent whole, or dropped with its connection
+    void atendida() { ++atendidas_; }
 
     unsigned emCurso() const;
     ContagemHttp contagem() const;
@@ -93,12 +89,13 @@ private:
     ContagemHttp contagem_;
     std::atomic<std::size_t> retido_{0};
 
-    // Its own epoll set, where each connection reports its client's end of
-    // sending, and an eventfd that wakes it to stop.
+    std::unordered_map<std::string, unsigned> porEndereco_;
+    std::atomic<std::uint64_t> atendidas_{0};
+
     std::thread vigia_;
-    int epoll_ = -1;
-    int acordar_ = -1;
-    std::atomic<bool> fim_{false};
+    std::mutex travaDoFim_;
+    std::condition_variable acordar_;
+    bool fim_ = false;
 };
 
 }  // namespace servidor

@@ -1,49 +1,68 @@
 #include "server/http/resposta_http.h"
 
-#include "server/http/quadro.h"
+#include "server/http/atender.h"
+
+#include <charconv>
+#include <ctime>
 
 namespace servidor {
 
 namespace {
 
-constexpr const char* tipoDoCorpo = "text/plain; charset=utf-8";
-
-struct Texto final {
-    std::string corpo;
-    Quadro& quadro;
-};
-
-void liberar(void* cls)
+// The date field changes once a second; each thread writes it anew only then.
+std::string_view campoDeData()
 {
-    auto* t = static_cast<Texto*>(cls);
-    t->quadro.liberado(t->corpo.capacity());
-    delete t;
+    thread_local std::time_t segundo = -1;
+    thread_local char texto[64];
+    thread_local std::size_t tamanho = 0;
+    const std::time_t agora = std::time(nullptr);
+    if (agora != segundo) {
+        segundo = agora;
+        std::tm utc{};
+        ::gmtime_r(&agora, &utc);
+        tamanho = std::strftime(texto, sizeof texto, "Date: %a, %d %b %Y %H:%M:%S GMT\r\n", &utc);
+    }
+    return {texto, tamanho};
 }
 
 }  // namespace
 
-MHD_Result responder(MHD_Connection* mhd, Quadro& quadro, Conexao& c, int status, std::string corpo, bool fechar)
+std::string_view frase(int status)
 {
-    // An answer built by appending may hold up to twice its size; a slow
-    // reader keeps it for as long as it takes, so it is held at its size.
-    if (corpo.capacity() > corpo.size() + corpo.size() / 8)
-        corpo.shrink_to_fit();
-    auto* texto = new Texto{std::move(corpo), quadro};
-    const std::size_t retido = texto->corpo.capacity();
-    MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(texto->corpo.size(),
-                                                                             texto->corpo.data(), liberar, texto);
-    if (!r) {
-        delete texto;
-        return MHD_NO;
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
     }
-    quadro.respostaNaFila(c, retido);
-    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, tipoDoCorpo);
-    if (fechar)
-        MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
-    c.status = status;
-    const MHD_Result q = MHD_queue_response(mhd, unsigned(status), r);
-    MHD_destroy_response(r);
-    return q;
+}
+
+void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir)
+{
+    char numero[24];
+    saida += "HTTP/1.1 ";
+    saida.append(numero, std::to_chars(numero, numero + sizeof numero, status).ptr);
+    saida += ' ';
+    saida += frase(status);
+    saida += "\r\n";
+    saida += campoDeData();
+    if (seguir == SeguirConexao::fechar)
+        saida += "Connection: close\r\n";
+    else if (seguir == SeguirConexao::manterEmHttp10)
+        saida += "Connection: Keep-Alive\r\n";
+    saida += "Content-Type: ";
+    saida += tipoTexto;
+    saida += "\r\nContent-Length: ";
+    saida.append(numero, std::to_chars(numero, numero + sizeof numero, tamanho).ptr);
+    saida += "\r\n\r\n";
 }
 
 }  // namespace servidor

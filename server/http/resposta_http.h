@@ -1,17 +1,27 @@
 #pragma once
 
-#include <microhttpd.h>
+// The status line and fields of an answer, as the server has always sent
+// them: its date, how the connection goes on, the type and the length.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace servidor {
 
-class Quadro;
-struct Conexao;
+enum class SeguirConexao {
+    manter,           // HTTP/1.1 keeps it by default: nothing said
+    manterEmHttp10,   // "Connection: Keep-Alive", as an HTTP/1.0 client asked
+    fechar,           // "Connection: close", and it is closed after the answer
+};
 
-// Queues one of the server's answers on its connection: plain text, the
-// connection closed after it when `fechar`. Its bytes count as held for
-// the client until the HTTP layer lets them go.
-MHD_Result responder(MHD_Connection* mhd, Quadro& quadro, Conexao& c, int status, std::string corpo, bool fechar);
+// "Bad Request" for 400; the protocol's phrase for each status the server sends.
+std::string_view frase(int status);
+
+// Appends the head of an answer whose body has `tamanho` bytes (a HEAD's
+// answer says the length of the GET's).
+void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir);
+
+inline constexpr std::string_view continuar100 = "HTTP/1.1 100 Continue\r\n\r\n";
 
 }  // namespace servidor

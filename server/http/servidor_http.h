@@ -11,8 +11,9 @@ namespace servidor {
 
 class Registro;
 
-// GNU libmicrohttpd around atender(): every GET and HEAD goes to it with the
-// raw target; the rest is refused. With a log, one line per answer.
+// The server's own HTTP/1.1 over its listening socket, one thread a core,
+// each with its epoll set: every GET and HEAD goes to atender() with the raw
+// target; the rest is refused. With a log, one line per answer.
 class ServidorHttp final {
 public:
     explicit ServidorHttp(const AcervoServido& acervo, Registro* registro = nullptr, LimitesHttp limites = {});
@@ -21,7 +22,7 @@ public:
     ServidorHttp& operator=(const ServidorHttp&) = delete;
 
     // Serves on a listening socket, which is the server's to close from now
-    // on; false when the HTTP layer would not start.
+    // on; false when the threads could not be made ready.
     bool iniciar(int escuta);
     // Takes no more connections, lets the requests in flight end for at
     // most `prazo`, then closes what is left.

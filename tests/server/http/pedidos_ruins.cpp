@@ -170,7 +170,7 @@ Ruim alvoLongo(Aleatorio& sorte)
         return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(8200, 16000)), 'a')), Fim::recusa, 414};
     case 1:  // past what the HTTP layer holds for a whole head
         return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(40'000, 100'000)), 'c')),
-                Fim::recusaDaCamada, 414};
+                Fim::recusaEFim, 414};
     default:
         return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(201, 8000)), 'b') + contexto),
                 Fim::recusa};
@@ -188,16 +188,19 @@ Ruim bytesBinarios(Aleatorio& sorte)
     }
     std::string mat = juntar(gruposValidos(sorte));
     const auto onde = sorte.abaixoDe(std::uint32_t(mat.size()));
-    // A line feed ends the request line before its version; a NUL ends the
-    // target there, whose pick is then cut short; the rest stay in the
-    // target, where the pick text cannot have them.
+    // A line feed ends the request line before its version, and a CR
+    // inside a line has no reading: both end the connection. The rest stay
+    // in the target, refused there, and the connection goes on.
     const char estranho = umDe(sorte, {'\0', '\n', ' ', '\x01', '\r', '\x1B', '\x7F', '\xFF'});
     mat.insert(onde, 1, estranho);
     const std::string tp = digito(sorte), ap = digito(sorte);
     const char alto = char(0x80 + sorte.abaixoDe(128));
     switch (sorte.abaixoDe(4)) {
     case 0: return {teste::pedidoGet("/" + std::string(1, alto) + semCortes), Fim::recusa};
-    case 1: return {teste::pedidoGet(pesquisa(tp, ap, mat)), estranho == '\n' ? Fim::recusaDaCamada : Fim::recusa};
+    case 1: {
+        const bool fimDeLinha = estranho == '\n' || estranho == '\r';
+        return {teste::pedidoGet(pesquisa(tp, ap, mat)), fimDeLinha ? Fim::recusaEFim : Fim::recusa};
+    }
     case 2: return {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03" + lixo, Fim::incompleto};  // TLS on the plain port
     default: return {lixo, Fim::incompleto};
     }
@@ -213,18 +216,19 @@ Ruim cabecalhoEnorme(Aleatorio& sorte)
     else
         while (cabecalhos.size() < tamanho)
             cabecalhos += "X-" + std::to_string(cabecalhos.size()) + ": z\r\n";
-    return {"GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cabecalhos + "\r\n", Fim::recusaDaCamada, 431};
+    return {"GET /menupc HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cabecalhos + "\r\n", Fim::recusaEFim, 431};
 }
 
 Ruim linhaQuebrada(Aleatorio& sorte)
 {
     static const Ruim linhas[] = {
-        {"GET /menupc HTTP/2.0\r\n\r\n", Fim::recusaDaCamada, 505},
-        {"GET /menupc HTTP/1.1 extra\r\n\r\n", Fim::recusaDaCamada, 400},
-        {"GET  HTTP/1.1\r\n\r\n", Fim::recusaDaCamada, 400},
-        {"GET /menupc\r\n\r\n", Fim::recusaDaCamada, 400},
-        {"GET /menupc HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", Fim::recusaDaCamada, 400},
-        {"LIXO\r\n\r\n", Fim::semResposta},
+        {"GET /menupc HTTP/2.0\r\n\r\n", Fim::recusaEFim, 505},
+        {"GET /menupc HTTP/1.1 extra\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET  HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET /menupc\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", Fim::recusaEFim, 400},
+        {"LIXO\r\n\r\n", Fim::recusaEFim, 400},
+        {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03", Fim::recusaEFim, 400},  // TLS: refused before it ends a line
         // Methods are case-sensitive.
         {"get /menupc HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
         {"BREW /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},

@@ -16,8 +16,6 @@ namespace teste::ruins {
 enum class Fim {
     recusa,          // refused with a reason, and the connection still serves the next request
     recusaEFim,      // refused with a reason, and the connection closed: what follows cannot be trusted
-    recusaDaCamada,  // refused by the HTTP layer itself, with its own page, and the connection closed
-    semResposta,     // nothing there reads as a request: the connection ends at once, unanswered
     incompleto,      // the client stops sending: a refusal or nothing, and the connection ends
     abandono,        // the client goes away in the middle; nothing to read
 };

@@ -20,14 +20,6 @@ namespace {
 
 using namespace teste::ruins;
 
-// A refusal by the HTTP layer: the status asked, and the connection told it ends.
-void esperarRecusaDaCamada(const teste::RespostaBruta& r, int status, const std::string& pedido)
-{
-    const std::string resumo = testing::PrintToString(pedido.substr(0, 200));
-    EXPECT_EQ(r.status, status) << resumo;
-    EXPECT_EQ(r.cabecalhos.count("connection") ? r.cabecalhos.at("connection") : "", "close") << resumo;
-}
-
 // A refusal: the status asked, text, one line naming the reason.
 void esperarRecusa(const teste::RespostaBruta& r, int status, const std::string& pedido)
 {
@@ -51,9 +43,6 @@ protected:
         servidor_ = new teste::ServidorDeTeste(teste::acervoDemoPequeno(), limites);
     }
 
-    // What follows an answer that ends the connection: nothing, or the rest of a
-    // page the HTTP layer sends twice over, and then the end.
-    static bool terminaEmSeguida(teste::Conexao& c) { return c.encerradaDepoisDeDescartar(); }
     static void TearDownTestSuite()
     {
         delete servidor_;
@@ -84,18 +73,8 @@ TEST_F(PedidosRuins, MilPedidosRecusadosSemDerrubarOServidor)
             if (const auto r = c.receber()) {
                 EXPECT_TRUE(r->status >= 400 && r->status < 600) << r->status;
             }
-            EXPECT_TRUE(terminaEmSeguida(c));
+            EXPECT_TRUE(c.encerradaDepoisDeDescartar());
             break;
-        case Fim::semResposta:
-            EXPECT_FALSE(c.receber().has_value()) << ruim.bytes.substr(0, 200);
-            break;
-        case Fim::recusaDaCamada: {
-            const auto r = c.receber();
-            ASSERT_TRUE(r.has_value()) << ruim.bytes.substr(0, 200);
-            esperarRecusaDaCamada(*r, ruim.status, ruim.bytes);
-            EXPECT_TRUE(terminaEmSeguida(c));
-            break;
-        }
         case Fim::recusaEFim: {
             const auto r = c.receber();
             ASSERT_TRUE(r.has_value()) << ruim.bytes.substr(0, 200);
@@ -134,10 +113,10 @@ TEST_F(PedidosRuins, LinhaIlegivelFechaAConexaoNaHora)
 {
     struct Caso final {
         std::string bytes;
-        int status;  // 0: nothing reads as a request, so nothing is answered
+        int status;
     };
     const Caso casos[] = {
-        {"LIXO\r\nHost: 127.0.0.1\r\n\r\n", 0},
+        {"LIXO\r\nHost: 127.0.0.1\r\n\r\n", 400},
         {"GET /menupc HTTP/9.9\r\n\r\n", 505},
         {"POST /menupc HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + teste::pedidoGet("/menupc").substr(0, 20), 400},
     };
@@ -145,14 +124,12 @@ TEST_F(PedidosRuins, LinhaIlegivelFechaAConexaoNaHora)
         teste::Conexao c(servidor_->porta());
         c.enviar(caso.bytes);
         const auto r = c.receber();
-        ASSERT_EQ(r.has_value(), caso.status != 0) << caso.bytes;
-        if (r) {
-            EXPECT_EQ(r->status, caso.status) << caso.bytes;
-            EXPECT_EQ(r->cabecalhos.count("connection") ? r->cabecalhos.at("connection") : "", "close") << caso.bytes;
-        }
+        ASSERT_TRUE(r.has_value()) << caso.bytes;
+        esperarRecusa(*r, caso.status, caso.bytes);
+        EXPECT_EQ(r->cabecalhos.count("connection") ? r->cabecalhos.at("connection") : "", "close") << caso.bytes;
         // Without the close, the rest would be read as requests of their own and answered.
         c.enviar(teste::pedidoGet("/menupc"));
-        EXPECT_TRUE(terminaEmSeguida(c)) << caso.bytes;
+        EXPECT_TRUE(c.encerradaPeloServidor()) << caso.bytes;
     }
 }
 
