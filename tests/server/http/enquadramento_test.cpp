@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <string>
 #include <vector>
 
@@ -122,16 +124,38 @@ TEST_F(Enquadramento, MalEnquadradoTemUmaRecusaNossaEFecha)
         int status;
     };
     const std::string get = "GET " + concurso + " HTTP/1.1";
+    const std::string emPedacos = cabeca(get, "Host: a\r\nTransfer-Encoding: chunked\r\n");
     const Caso casos[] = {
-        {cabeca(get, "Host: a\r\nTransfer-Encoding: chunked\r\n") + pedacos(3, 32 * 1024), 413},
+        {emPedacos + pedacos(3, 32 * 1024), 413},
         {cabeca(get, "Host: a\r\nContent-Length: 65537\r\n") + std::string(65537, 'a'), 413},
         {cabeca(get, ""), 400},
         {cabeca(get, "Host: a\r\nHost: b\r\n"), 400},
+        // Lengths a lenient reader takes for a number.
+        {cabeca(get, "Host: a\r\nContent-Length: -1\r\n"), 400},
+        {cabeca(get, "Host: a\r\nContent-Length: +5\r\n") + "abcde", 400},
+        {cabeca(get, "Host: a\r\nContent-Length: 0x5\r\n") + "abcde", 400},
+        {cabeca(get, "Host: a\r\nContent-Length: 1e20\r\n"), 400},
+        {cabeca(get, "Host: a\r\nContent-Length: 12345678901234567890\r\n"), 413},
+        // Chunks whose size or extension could never end, refused as soon as that is certain.
+        {emPedacos + "ffffffffffffffff\r\n", 413},
+        {emPedacos + "00000000000000001\r\na\r\n0\r\n\r\n", 400},
+        {emPedacos + "5;" + std::string(70 * 1024, 'x') + "\r\nabcde\r\n0\r\n\r\n", 400},
+        {emPedacos + "5\r\nabcdef\r\n0\r\n\r\n", 400},
+        {emPedacos + "5 x\r\nabcde\r\n0\r\n\r\n", 400},
+        {emPedacos + "0\r\nX-Fim: a\r\n b\r\n\r\n", 400},
+        // Fields that two readers could take apart two ways.
+        {cabeca(get, "Host: a\r\nX-Dobrado: a\r\n b\r\n"), 400},
+        {cabeca(get, "Host: a\r\nContent-Length : 5\r\n") + "abcde", 400},
+        {cabeca(get, "Host: a\r\nX-Nulo: a\0b\r\n"), 400},
+        {cabeca(get, "Host: a\r\nX-Cr: a\rContent-Length: 5\r\n") + "abcde", 400},
+        {cabeca(get, "Host: a\r\nSem dois pontos\r\n"), 400},
+        {"GET " + concurso + " HTTP/1.1\rHost: a\r\n\r\n", 400},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(testing::PrintToString(caso.bytes.substr(0, 120)));
         teste::Conexao c(servidor_->porta());
-        // What would follow is never read as a request: the connection ends after the refusal.
+        // What would follow is never read as a request: the connection ends
+        // after the refusal, with nothing more sent (no second head, no page).
         c.enviar(caso.bytes + teste::pedidoGet(concurso));
         const auto r = c.receber();
         ASSERT_TRUE(r.has_value());
@@ -155,6 +179,11 @@ TEST_F(Enquadramento, FormasSaudaveisSaoAtendidasComoAComum)
         "GET " + concurso + " HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
         // A bare LF ends a line as CR LF does: nothing else could read it otherwise.
         "GET " + concurso + " HTTP/1.1\nHost: a\n\n",
+        cabeca("GET " + concurso + " HTTP/1.1", "Host: a\r\nTransfer-Encoding: chunked\r\n") + "3\nabc\n0\n\n",
+        // Blank lines before a request, a chunk extension and trailer, a HEAD's length.
+        "\r\n\r\nGET " + concurso + " HTTP/1.1\r\nHost: a\r\n\r\n",
+        cabeca("GET " + concurso + " HTTP/1.1", "Host: a\r\nTransfer-Encoding: chunked\r\n")
+            + "3;nome=\"valor\"\r\nabc\r\n0\r\nX-Fim: sim\r\n\r\n",
     };
     for (const std::string& caso : casos) {
         SCOPED_TRACE(testing::PrintToString(caso.substr(0, 120)));
@@ -169,16 +198,43 @@ TEST_F(Enquadramento, FormasSaudaveisSaoAtendidasComoAComum)
 
 TEST_F(Enquadramento, ByteDeControleNoAlvoERecusadoMesmoOndeNadaSeLe)
 {
-    // "versao" is never read: a lenient server answers as if the byte were not there.
-    for (const char byte : {'\x01', '\t', '\x1B', '\x7F'}) {
+    // "versao" is never read: a lenient server answers as if the byte were
+    // not there, or as the target cut at a NUL.
+    const std::string concursoInteiro = servidor::atender(servidor_->acervo(), concurso).corpo;
+    for (const char byte : {'\0', '\x01', '\t', '\x1B', '\x7F'}) {
         SCOPED_TRACE(int(byte));
         teste::Conexao c(servidor_->porta());
         c.enviar("GET /menupc&versao=2" + std::string(1, byte) + "3 HTTP/1.1\r\nHost: a\r\n\r\n");
         const auto r = c.receber();
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->status, 400);
-        EXPECT_TRUE(r->corpo.starts_with("pedido inválido: ")) << r->corpo;
+        EXPECT_EQ(r->corpo, "pedido inválido: byte de controle no endereço\r\n");
+        // The line itself was whole: the connection serves the next request.
+        c.enviar(teste::pedidoGet(concurso));
+        const auto depois = c.receber();
+        ASSERT_TRUE(depois.has_value());
+        EXPECT_EQ(depois->corpo, concursoInteiro);
     }
+}
+
+TEST_F(Enquadramento, QuemEsperaPeloContinueRecebeAntesDeMandarOCorpo)
+{
+    teste::Conexao c(servidor_->porta());
+    c.enviar(cabeca("GET " + concurso + " HTTP/1.1", "Host: a\r\nExpect: 100-continue\r\nContent-Length: 3\r\n"));
+    const std::string_view continuar = "HTTP/1.1 100 Continue\r\n\r\n";
+    std::string lido(continuar.size(), '\0');
+    std::size_t n = 0;
+    while (n < lido.size()) {
+        const ssize_t r = ::recv(c.fd(), lido.data() + n, lido.size() - n, 0);
+        ASSERT_GT(r, 0) << "sem 100 Continue: " << lido.substr(0, n);
+        n += std::size_t(r);
+    }
+    EXPECT_EQ(lido, continuar);
+    c.enviar("abc");
+    const auto r = c.receber();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->corpo, servidor::atender(servidor_->acervo(), concurso).corpo);
 }
 
 }  // namespace
