@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <new>
 
 namespace servidor {
 
@@ -209,9 +211,16 @@ void Canal::atenderPedido()
     const auto alvo = alvoDeOrigem(p.alvo);
     if (const Erro* e = std::get_if<Erro>(&alvo))
         return responder(400, corpoDeErro(e->motivo), false);
-    const std::shared_ptr<const Acervo> atual = a_.acervo.atual();
-    Resposta r = atender(*atual, std::get<std::string_view>(alvo));
-    responder(r.status, std::move(r.corpo), false);
+    // A failure inside is answered, in the server's own words, and ends only this connection.
+    try {
+        const std::shared_ptr<const Acervo> atual = a_.acervo.atual();
+        Resposta r = atender(*atual, std::get<std::string_view>(alvo));
+        responder(r.status, std::move(r.corpo), false);
+    } catch (const std::bad_alloc&) {
+        responder(503, "servidor sem memória para esta resposta\r\n", true);
+    } catch (const std::exception&) {
+        responder(500, "erro interno do servidor\r\n", true);
+    }
 }
 
 void Canal::responder(int status, std::string corpo, bool fechar)

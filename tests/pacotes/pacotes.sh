@@ -41,7 +41,7 @@ campo() { dpkg-deb -f "$1" "$2"; }
 grep -q 'libqt6widgets6' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on Qt: $(campo "$cliente" Depends)"
 grep -q 'libcurl4' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on libcurl (its module's)"
 grep -q 'qt6-wayland' <<<"$(campo "$cliente" Recommends)" || falhar "the client does not recommend qt6-wayland"
-grep -q 'libmicrohttpd' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on libmicrohttpd"
+grep -q 'libsqlite3' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on SQLite"
 grep -q 'init-system-helpers' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on deb-systemd-helper's package"
 
 RAIZ="$PASTA/raiz"

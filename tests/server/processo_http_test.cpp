@@ -127,6 +127,30 @@ TEST_F(ProcessoHttp, CemMegabytesDeCabecalhosSaoRecusados)
     EXPECT_EQ(r->corpo, esperado(concurso));
 }
 
+TEST_F(ProcessoHttp, RegistroMostraOAlvoInteiroComOsBytesEscapados)
+{
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    struct Caso final {
+        std::string pedido, linha;  // the request, and its line in the log
+    };
+    const Caso casos[] = {
+        {std::string("GET /menupc&a=\0b\x1B HTTP/1.1\r\nHost: a\r\n\r\n", 39),
+         "400 GET /menupc&a=\\x00b\\x1B\n"},
+        {"GET /menupc&dobrado HTTP/1.1\r\nHost: a\r\nX: a\r\n b\r\n\r\n", "400 GET /menupc&dobrado\n"},
+        {"GET http://127.0.0.1/menupc&absoluto HTTP/1.1\r\nHost: a\r\n\r\n",
+         "200 GET http://127.0.0.1/menupc&absoluto\n"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.linha);
+        teste::Conexao c(porta);
+        c.enviar(caso.pedido);
+        ASSERT_TRUE(c.receber().has_value());
+        EXPECT_TRUE(s->lerSaidaAte(caso.linha, 5s)) << s->saida();
+    }
+}
+
 TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
 {
     teste::Processo s(
