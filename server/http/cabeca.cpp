@@ -9,6 +9,7 @@ namespace servidor {
 
 namespace {
 
+// Longer than any method: what is still a word past this is no request.
 constexpr std::size_t metodoMaisLongo = 32;
 
 bool mesmoNome(std::string_view a, std::string_view b)
@@ -103,10 +104,9 @@ LeituraDaCabeca LeitorDeCabeca::continuar(std::string_view entrada)
             busca_ = entrada.size();
             // What can never become a method is refused without waiting for more.
             if (!primeiraLida_ && entrada.substr(pos_) != "\r") {
-                const std::string_view inicio = entrada.substr(pos_, metodoMaisLongo);
+                const std::string_view inicio = entrada.substr(pos_, metodoMaisLongo + 1);
                 const std::string_view metodo = inicio.substr(0, inicio.find(' '));
-                if (!std::all_of(metodo.begin(), metodo.end(), deToken)
-                    || (metodo.size() == metodoMaisLongo && inicio.find(' ') == std::string_view::npos))
+                if (!std::all_of(metodo.begin(), metodo.end(), deToken) || metodo.size() > metodoMaisLongo)
                     return recusa("linha de pedido ilegível");
             }
             return CabecaIncompleta{};
@@ -138,7 +138,7 @@ std::optional<Recusa> LeitorDeCabeca::linhaDePedido(std::string_view linha, std:
 {
     const auto primeiro = linha.find(' '), ultimo = linha.rfind(' ');
     if (primeiro == std::string_view::npos || primeiro == ultimo || ultimo == primeiro + 1
-        || !token(linha.substr(0, primeiro)))
+        || !token(linha.substr(0, primeiro)) || primeiro > metodoMaisLongo)
         return recusa("linha de pedido ilegível");
     const std::string_view versao = linha.substr(ultimo + 1);
     const auto digito = [](char c) { return c >= '0' && c <= '9'; };
