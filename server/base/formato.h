@@ -9,6 +9,18 @@ namespace servidor {
 
 inline constexpr std::string_view crlf = "\r\n";
 
+// The value of a hex digit, either case; -1 for any other byte.
+constexpr int valorHexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Brazilian forms: "1.234", "R$ 1.234,50".
 std::string milhares(std::int64_t n);
 std::string reais(std::int64_t centavos);

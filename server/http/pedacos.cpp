@@ -1,5 +1,6 @@
 #include "server/http/pedacos.h"
 
+#include "server/base/formato.h"
 #include "server/http/cabeca.h"
 
 #include <algorithm>
@@ -7,17 +8,6 @@
 namespace servidor {
 
 namespace {
-
-int valorHexa(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool controle(char c)
 {

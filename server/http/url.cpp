@@ -1,21 +1,8 @@
 #include "server/http/url.h"
 
+#include "server/base/formato.h"
+
 namespace servidor {
-
-namespace {
-
-int valorHexa(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::string decodificarPercentual(std::string_view texto)
 {
