@@ -154,4 +154,23 @@ TEST_F(LeitoresLentos, PassandoDoTetoOsMaisLentosSaoFechados)
     outroClienteAtendido(servidor);
 }
 
+TEST_F(LeitoresLentos, QuemNaoLeNadaDaRespostaEFechadoDepoisDoSilencio)
+{
+    servidor::LimitesHttp limites;
+    limites.conexoesPorEndereco = 0;
+    limites.segundosOcioso = 1;
+    limites.prazoPedido = 60s;  // only the silence can end these
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    const auto lentos = abrir(servidor.porta(), 4);
+    const auto inicio = Relogio::now();
+    while (servidor.http().contagem().abertas > 0 && Relogio::now() - inicio < 10s)
+        std::this_thread::sleep_for(20ms);
+    const auto passou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio);
+    std::printf("leitores parados: fechados em %lld ms (silêncio de 1 s)\n", static_cast<long long>(passou.count()));
+    EXPECT_EQ(servidor.http().contagem().abertas, 0u) << "um leitor parado segue aberto";
+    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 4u);
+    EXPECT_EQ(servidor.http().contagem().retido, 0u);
+    outroClienteAtendido(servidor);
+}
+
 }  // namespace
