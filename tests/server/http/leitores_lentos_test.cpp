@@ -162,6 +162,14 @@ TEST_F(LeitoresLentos, QuemNaoLeNadaDaRespostaEFechadoDepoisDoSilencio)
     limites.prazoPedido = 60s;  // only the silence can end these
     teste::ServidorDeTeste servidor(*acervo_, limites);
     const auto lentos = abrir(servidor.porta(), 4);
+    // From the moment the server holds an answer for each: before, it may not have accepted them yet.
+    for (const auto fim = Relogio::now() + 10s; Relogio::now() < fim;) {
+        const servidor::ContagemHttp c = servidor.http().contagem();
+        if (c.abertas == 4 && c.retido > 0)
+            break;
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(servidor.http().contagem().abertas, 4u) << "o servidor não aceitou os leitores";
     const auto inicio = Relogio::now();
     while (servidor.http().contagem().abertas > 0 && Relogio::now() - inicio < 10s)
         std::this_thread::sleep_for(20ms);
