@@ -1,6 +1,7 @@
 // The real quinvara-servidor as a process: its memory under requests made to
 // swell it, and a log reader who never reads.
 
+#include "tests/common/memoria.h"
 #include "tests/server/processo_caso.h"
 
 namespace {
@@ -119,7 +120,11 @@ TEST_F(ProcessoHttp, CemMegabytesDeCabecalhosSaoRecusados)
     }
     const long depois = s->rssEmKb();
     std::printf("cabeçalhos: RSS %ld kB antes, %ld kB depois\n", antes, depois);
-    EXPECT_LT(depois - antes, 4 * 1024) << antes << " kB antes, " << depois << " kB depois";
+    // Under AddressSanitizer the heads the server read and let go stay in its
+    // quarantine, with their red zones: still far below the 100 MB a server
+    // that kept what it was sent would hold.
+    const long margemKb = quarentenaAsan > 0 ? 16 * 1024 : 4 * 1024;
+    EXPECT_LT(depois - antes, margemKb) << antes << " kB antes, " << depois << " kB depois";
     teste::Conexao c(porta);
     c.enviar(teste::pedidoGet(concurso));
     const auto r = c.receber();
