@@ -71,6 +71,7 @@ struct Gravacao final {
 class LinhasDosBoloes final {
 public:
     explicit LinhasDosBoloes(std::int64_t primeiroNovo) : primeiroNovo_(primeiroNovo) {}
+    std::int64_t primeiro() const { return primeiroNovo_; }
 
     void anotar(std::int64_t id, std::int64_t linha)
     {
@@ -181,6 +182,41 @@ struct ChavesDesligadas final {
     Banco& banco;
 };
 
+// SQLite's page cache, grown as the import goes so that it holds the whole
+// pool-code index: a new pool lands at a random place of it, and once the
+// index outgrows the cache nearly every pool reads a page back from the
+// file and writes another one out. The table itself only grows at its end
+// and needs no room. A small import keeps SQLite's usual 2 MB, and pages
+// take memory only as they are used.
+class CacheDoIndice final {
+public:
+    explicit CacheDoIndice(Banco& b) : banco_(b) {}
+    ~CacheDoIndice()
+    {
+        if (kib_ != padrao)
+            sqlite3_exec(banco_.nativo(), "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+    }
+    CacheDoIndice(const CacheDoIndice&) = delete;
+    CacheDoIndice& operator=(const CacheDoIndice&) = delete;
+
+    // For an index of `boloes` entries.
+    void ajustar(std::int64_t boloes)
+    {
+        const std::int64_t preciso = std::min(maximo, boloes * bytesPorBolao / 1024);
+        if (preciso <= kib_)
+            return;
+        kib_ = std::min(maximo, preciso * 2);
+        banco_.executar(("PRAGMA cache_size = -" + std::to_string(kib_)).c_str());
+    }
+
+private:
+    static constexpr std::int64_t padrao = 2000;       // KiB, SQLite's own
+    static constexpr std::int64_t maximo = 1 << 19;    // KiB: the index of some 16 million pools
+    static constexpr std::int64_t bytesPorBolao = 32;  // of the index, pages not quite full
+    Banco& banco_;
+    std::int64_t kib_ = padrao;
+};
+
 }  // namespace
 
 RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::string& nome)
@@ -199,8 +235,11 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         Transacao t(banco, Transacao::Tipo::escrita);
         Importacao im(banco);
         im.relatorio.esquemaAtualizado = atualizado;
+        CacheDoIndice cache(banco);
+        const std::int64_t jaNoBanco = im.linhaDoBolao.primeiro() - 1;
         LeituraAdiante adiante(leitor, [&im](LinhaLida& l) { im.conferir(l); });
         for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
+            cache.ajustar(jaNoBanco + im.relatorio.importados + std::int64_t(lote.size()));
             for (const LinhaLida& lida : lote) {
                 linha = lida.numero;
                 if (const Erro* e = std::get_if<Erro>(&lida.conteudo))
