@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -67,7 +68,7 @@ struct Gravacao final {
 
 // The line of this file that wrote each pool, by id. The pools it adds take
 // the ids after the store's last one, in a row: those are kept by place,
-// eight bytes each, the few others (replaced pools) by id.
+// four bytes each, the others (replaced pools, lines past 2³²) by id.
 class LinhasDosBoloes final {
 public:
     explicit LinhasDosBoloes(std::int64_t primeiroNovo) : primeiroNovo_(primeiroNovo) {}
@@ -75,8 +76,8 @@ public:
 
     void anotar(std::int64_t id, std::int64_t linha)
     {
-        if (id == primeiroNovo_ + std::int64_t(novos_.size()))
-            novos_.push_back(linha);
+        if (id == primeiroNovo_ + std::int64_t(novos_.size()) && linha <= std::numeric_limits<std::uint32_t>::max())
+            novos_.push_back(std::uint32_t(linha));
         else
             outros_.emplace(id, linha);
     }
@@ -92,7 +93,7 @@ public:
 
 private:
     std::int64_t primeiroNovo_;
-    std::vector<std::int64_t> novos_;  // 0 for a pool without a code: no line can name it again
+    std::vector<std::uint32_t> novos_;  // 0 for a pool without a code: no line can name it again
     std::unordered_map<std::int64_t, std::int64_t> outros_;
 };
 
@@ -205,7 +206,7 @@ public:
         const std::int64_t preciso = std::min(maximo, boloes * bytesPorBolao / 1024);
         if (preciso <= kib_)
             return;
-        kib_ = std::min(maximo, preciso * 2);
+        kib_ = std::min(maximo, preciso + preciso / 4);
         banco_.executar(("PRAGMA cache_size = -" + std::to_string(kib_)).c_str());
     }
 
