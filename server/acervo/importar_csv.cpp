@@ -1,95 +1,22 @@
 #include "server/acervo/importar_csv.h"
 
 #include "server/acervo/esquema.h"
+#include "server/acervo/leitura_adiante.h"
 #include "server/base/formato.h"
-#include "server/base/utf8.h"
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace servidor {
 
 namespace {
-
-constexpr std::int64_t precoMaximo = 100'000'00;  // R$ 100.000,00 per share
-constexpr int cotasMaximas = 100'000;
-constexpr std::size_t maiorCodigo = 64;  // bytes of codigo_bolao
-
-std::string_view aparar(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
-}
-
-std::vector<std::string_view> cortarCampos(std::string_view linha)
-{
-    std::vector<std::string_view> campos;
-    std::size_t inicio = 0;
-    for (;;) {
-        const auto fim = linha.find(';', inicio);
-        campos.push_back(aparar(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
-        if (fim == std::string_view::npos)
-            return campos;
-        inicio = fim + 1;
-    }
-}
-
-std::optional<int> lerInteiro(std::string_view t)
-{
-    int v = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (erro != std::errc() || fim != t.data() + t.size() || t.empty())
-        return std::nullopt;
-    return v;
-}
-
-// A field's text inside a reason: quoted, cut when long, and with control
-// bytes shown as "?" so that the reason stays one readable line.
-std::string citar(std::string_view t)
-{
-    constexpr std::size_t maximo = 40;
-    std::string c = "\"";
-    for (std::size_t i = 0; i < t.size() && i < maximo; ++i) {
-        const auto b = static_cast<unsigned char>(t[i]);
-        c += b < 0x20 || b == 0x7f ? '?' : t[i];
-    }
-    return c + (t.size() > maximo ? "...\"" : "\"");
-}
-
-// Valid UTF-8 with no control character (C0, DEL or C1).
-bool textoLimpo(std::string_view t)
-{
-    for (std::size_t i = 0; i < t.size();) {
-        const auto b = static_cast<unsigned char>(t[i]);
-        const std::size_t n = sequenciaUtf8(t, i);
-        if (n == 0 || b < 0x20 || b == 0x7f || (n > 1 && controleC1(t, i)))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-std::optional<std::string> validarCodigo(std::string_view codigo)
-{
-    if (codigo.empty())
-        return "codigo_bolao vazio";
-    if (codigo.size() > maiorCodigo)
-        return "codigo_bolao com mais de " + std::to_string(maiorCodigo) + " bytes: " + citar(codigo);
-    if (!textoLimpo(codigo))
-        return "codigo_bolao com caracteres de controle ou que não são UTF-8: " + citar(codigo);
-    return std::nullopt;
-}
 
 // The text of each set of columns, as the store keeps it, by its bits.
 const std::array<std::string, 8>& textosDasColunas()
@@ -139,28 +66,70 @@ struct Gravacao final {
     }
 };
 
+// The line of this file that wrote each pool, by id. The pools it adds take
+// the ids after the store's last one, in a row: those are kept by place,
+// four bytes each, the others (replaced pools, lines past 2³²) by id.
+class LinhasDosBoloes final {
+public:
+    explicit LinhasDosBoloes(std::int64_t primeiroNovo) : primeiroNovo_(primeiroNovo) {}
+    std::int64_t primeiro() const { return primeiroNovo_; }
+
+    void anotar(std::int64_t id, std::int64_t linha)
+    {
+        if (id == primeiroNovo_ + std::int64_t(novos_.size()) && linha <= std::numeric_limits<std::uint32_t>::max())
+            novos_.push_back(std::uint32_t(linha));
+        else
+            outros_.emplace(id, linha);
+    }
+
+    // 0 when the file has not written the pool.
+    std::int64_t linha(std::int64_t id) const
+    {
+        if (id >= primeiroNovo_ && id - primeiroNovo_ < std::int64_t(novos_.size()))
+            return novos_[std::size_t(id - primeiroNovo_)];
+        const auto it = outros_.find(id);
+        return it == outros_.end() ? 0 : it->second;
+    }
+
+private:
+    std::int64_t primeiroNovo_;
+    std::vector<std::uint32_t> novos_;  // 0 for a pool without a code: no line can name it again
+    std::unordered_map<std::int64_t, std::int64_t> outros_;
+};
+
+std::int64_t maiorId(Banco& b)
+{
+    Instrucao st = b.preparar("SELECT max(id) FROM bolao");
+    return st.passo() ? st.inteiro(0) : 0;
+}
+
 struct Importacao final {
-    explicit Importacao(Banco& b) : banco(b), g(b), concurso(concursoAtual(b)) {}
+    explicit Importacao(Banco& b) : banco(b), g(b), concurso(concursoAtual(b)), linhaDoBolao(maiorId(b) + 1) {}
 
     Banco& banco;
     Gravacao g;
     int concurso;
-    // The pools this file has already written, by id: a second line for
-    // the same pool is a mistake in the file, not a replacement.
-    std::unordered_map<std::int64_t, std::int64_t> linhaDoBolao;
+    // A second line for a pool this file has already written is a mistake
+    // in the file, not a replacement.
+    LinhasDosBoloes linhaDoBolao;
     RelatorioImportacao relatorio;
+
+    // On the reader's thread: the shops do not change while the import holds the lock.
+    void conferir(LinhaLida& lida) const
+    {
+        const LinhaCsv* l = std::get_if<LinhaCsv>(&lida.conteudo);
+        if (l && !g.lotericaExiste(l->loterica))
+            lida.conteudo = Erro{"lotérica desconhecida: " + citarCampo(l->loterica)};
+    }
 
     void gravar(std::int64_t numero, const LinhaCsv& l)
     {
-        if (!g.lotericaExiste(l.loterica)) {
-            relatorio.rejeitadas.push_back({numero, "lotérica desconhecida: " + citar(l.loterica)});
-            return;
-        }
         // A pool with a code is written at once, unless the contest has it
-        // already: one look-up in the index for a new pool, not two.
-        g.inserir.ligar(1, concurso).ligar(2, l.loterica);
+        // already: one look-up in the index for a new pool, not two. The
+        // line outlives the step: its texts are not copied.
+        g.inserir.ligar(1, concurso).ligarConstante(2, l.loterica);
         if (l.codigo)
-            g.inserir.ligar(3, *l.codigo);
+            g.inserir.ligarConstante(3, *l.codigo);
         else
             g.inserir.ligarNulo(3);
         Gravacao::ligarValores(g.inserir, l);
@@ -169,30 +138,30 @@ struct Importacao final {
             substituiu(numero, l);
             return;
         }
-        if (l.codigo)
-            linhaDoBolao.emplace(banco.ultimoId(), numero);
+        linhaDoBolao.anotar(banco.ultimoId(), l.codigo ? numero : 0);
         ++relatorio.importados;
     }
 
     // The line names a pool already in the contest.
     void substituiu(std::int64_t numero, const LinhaCsv& l)
     {
-        g.procurar.ligar(1, concurso).ligar(2, l.loterica).ligar(3, *l.codigo);
+        g.procurar.ligar(1, concurso).ligarConstante(2, l.loterica).ligarConstante(3, *l.codigo);
         if (!g.procurar.passo()) {
             g.procurar.reiniciar();
-            throw ErroBanco(banco.caminho() + ": o bolão " + citar(*l.codigo) + " não foi gravado nem encontrado");
+            throw ErroBanco(banco.caminho() + ": o bolão " + citarCampo(*l.codigo)
+                            + " não foi gravado nem encontrado");
         }
         const std::int64_t id = g.procurar.inteiro(0);
         const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
             && g.procurar.inteiro(3) == l.disponiveis && Mascara(g.procurar.inteiro(4)) == comTriplos(l.jogos);
         g.procurar.reiniciar();
-        if (const auto antes = linhaDoBolao.find(id); antes != linhaDoBolao.end()) {
-            relatorio.rejeitadas.push_back({numero, "o bolão " + citar(*l.codigo) + " da lotérica "
-                                                        + citar(l.loterica) + " já veio na linha "
-                                                        + std::to_string(antes->second)});
+        if (const std::int64_t antes = linhaDoBolao.linha(id); antes != 0) {
+            relatorio.rejeitadas.push_back({numero, "o bolão " + citarCampo(*l.codigo) + " da lotérica "
+                                                        + citarCampo(l.loterica) + " já veio na linha "
+                                                        + std::to_string(antes)});
             return;
         }
-        linhaDoBolao.emplace(id, numero);
+        linhaDoBolao.anotar(id, numero);
         if (igual) {
             ++relatorio.inalterados;
             return;
@@ -214,127 +183,42 @@ struct ChavesDesligadas final {
     Banco& banco;
 };
 
+// SQLite's page cache, grown as the import goes so that it holds the whole
+// pool-code index: a new pool lands at a random place of it, and once the
+// index outgrows the cache nearly every pool reads a page back from the
+// file and writes another one out. The table itself only grows at its end
+// and needs no room. A small import keeps SQLite's usual 2 MB, and pages
+// take memory only as they are used.
+class CacheDoIndice final {
+public:
+    explicit CacheDoIndice(Banco& b) : banco_(b) {}
+    ~CacheDoIndice()
+    {
+        if (kib_ != padrao)
+            sqlite3_exec(banco_.nativo(), "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+    }
+    CacheDoIndice(const CacheDoIndice&) = delete;
+    CacheDoIndice& operator=(const CacheDoIndice&) = delete;
+
+    // For an index of `boloes` entries.
+    void ajustar(std::int64_t boloes)
+    {
+        const std::int64_t preciso = std::min(maximo, boloes * bytesPorBolao / 1024);
+        if (preciso <= kib_)
+            return;
+        kib_ = std::min(maximo, preciso + preciso / 4);
+        banco_.executar(("PRAGMA cache_size = -" + std::to_string(kib_)).c_str());
+    }
+
+private:
+    static constexpr std::int64_t padrao = 2000;       // KiB, SQLite's own
+    static constexpr std::int64_t maximo = 1 << 19;    // KiB: the index of some 16 million pools
+    static constexpr std::int64_t bytesPorBolao = 32;  // of the index, pages not quite full
+    Banco& banco_;
+    std::int64_t kib_ = padrao;
+};
+
 }  // namespace
-
-const std::array<std::string, camposObrigatorios>& nomesDosCampos()
-{
-    static const std::array<std::string, camposObrigatorios> nomes = [] {
-        std::array<std::string, camposObrigatorios> n{"codigo_loterica", "preco_cota", "cotas", "cotas_disponiveis"};
-        for (int j = 1; j <= jogosPorConcurso; ++j)
-            n[std::size_t(3 + j)] = "j" + std::to_string(j);
-        return n;
-    }();
-    return nomes;
-}
-
-OuErro<CabecalhoCsv> lerCabecalho(std::string_view linha)
-{
-    if (linha.starts_with("\xEF\xBB\xBF"))
-        linha.remove_prefix(3);
-    const auto campos = cortarCampos(linha);
-    CabecalhoCsv c;
-    c.campos = campos.size();
-    std::array<bool, camposObrigatorios> visto{};
-    for (std::size_t i = 0; i < campos.size(); ++i) {
-        const std::string_view nome = campos[i];
-        const auto& nomes = nomesDosCampos();
-        const auto it = std::find(nomes.begin(), nomes.end(), nome);
-        if (it != nomes.end()) {
-            const auto k = std::size_t(it - nomes.begin());
-            if (visto[k])
-                return Erro{"coluna repetida no cabeçalho: " + citar(nome)};
-            visto[k] = true;
-            c.posicao[k] = i;
-        } else if (nome == campoCodigo) {
-            if (c.posicaoCodigo)
-                return Erro{"coluna repetida no cabeçalho: " + citar(nome)};
-            c.posicaoCodigo = i;
-        } else {
-            return Erro{"coluna desconhecida no cabeçalho: " + citar(nome)};
-        }
-    }
-    for (std::size_t k = 0; k < camposObrigatorios; ++k)
-        if (!visto[k])
-            return Erro{"falta a coluna " + nomesDosCampos()[k] + " no cabeçalho"};
-    return c;
-}
-
-OuErro<LinhaCsv> lerLinha(const CabecalhoCsv& cabecalho, std::string_view linha)
-{
-    const auto campos = cortarCampos(linha);
-    if (campos.size() != cabecalho.campos)
-        return Erro{std::to_string(campos.size()) + " campos em vez de " + std::to_string(cabecalho.campos)};
-    const auto campo = [&](std::size_t k) { return campos[cabecalho.posicao[k]]; };
-    LinhaCsv l;
-    l.loterica = std::string(campo(0));
-    if (cabecalho.posicaoCodigo) {
-        const std::string_view codigo = campos[*cabecalho.posicaoCodigo];
-        if (const auto motivo = validarCodigo(codigo))
-            return Erro{*motivo};
-        l.codigo = std::string(codigo);
-    }
-    const auto preco = lerPreco(campo(1));
-    if (!preco || *preco <= 0 || *preco > precoMaximo)
-        return Erro{"preco_cota inválido: " + citar(campo(1))};
-    const auto cotas = lerInteiro(campo(2));
-    if (!cotas || *cotas <= 0 || *cotas > cotasMaximas)
-        return Erro{"cotas inválido: " + citar(campo(2))};
-    const auto disponiveis = lerInteiro(campo(3));
-    if (!disponiveis || *disponiveis < 0 || *disponiveis > *cotas)
-        return Erro{"cotas_disponiveis inválido: " + citar(campo(3))};
-    l.precoCota = *preco;
-    l.cotas = *cotas;
-    l.disponiveis = *disponiveis;
-    for (int j = 0; j < jogosPorConcurso; ++j) {
-        const std::string_view texto = campo(std::size_t(4 + j));
-        const auto colunas = lerColunas(texto);
-        if (!colunas)
-            return Erro{"j" + std::to_string(j + 1) + " inválido: " + citar(texto)};
-        l.jogos |= noJogo(*colunas, j);
-    }
-    return l;
-}
-
-LeitorCsv::LeitorCsv(std::istream& entrada) : entrada_(entrada)
-{
-    if (!std::getline(entrada_, texto_)) {
-        if (entrada_.bad())
-            throw ErroCsv(1, "erro de leitura do arquivo");
-        throw ErroCsv(1, "arquivo vazio: falta o cabeçalho");
-    }
-    auto c = lerCabecalho(aparar(texto_));
-    if (const Erro* e = std::get_if<Erro>(&c))
-        throw ErroCsv(1, e->motivo);
-    cabecalho_ = std::get<CabecalhoCsv>(c);
-}
-
-std::optional<LinhaLida> LeitorCsv::proxima()
-{
-    while (std::getline(entrada_, texto_)) {
-        ++numero_;
-        if (!aparar(texto_).empty())
-            return LinhaLida{numero_, lerLinha(cabecalho_, texto_)};
-    }
-    // Without this a read error midway would pass for the end of the file.
-    if (entrada_.bad())
-        throw ErroCsv(numero_ + 1, "erro de leitura do arquivo");
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> lerPreco(std::string_view t)
-{
-    const auto separador = t.find_first_of(",.");
-    const std::string_view inteiros = t.substr(0, separador);
-    const std::string_view fracao = separador == std::string_view::npos ? "" : t.substr(separador + 1);
-    if (inteiros.empty() || inteiros.size() > 9 || fracao.size() > 2
-        || (separador != std::string_view::npos && fracao.empty()))
-        return std::nullopt;
-    const auto reais = lerInteiro(inteiros);
-    const auto centavos = fracao.empty() ? std::optional<int>(0) : lerInteiro(fracao);
-    if (!reais || !centavos || *reais < 0 || *centavos < 0)
-        return std::nullopt;
-    return std::int64_t(*reais) * 100 + (fracao.size() == 1 ? *centavos * 10 : *centavos);
-}
 
 RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::string& nome)
 {
@@ -352,12 +236,18 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         Transacao t(banco, Transacao::Tipo::escrita);
         Importacao im(banco);
         im.relatorio.esquemaAtualizado = atualizado;
-        while (const auto lida = leitor.proxima()) {
-            linha = lida->numero;
-            if (const Erro* e = std::get_if<Erro>(&lida->conteudo))
-                im.relatorio.rejeitadas.push_back({linha, e->motivo});
-            else
-                im.gravar(linha, std::get<LinhaCsv>(lida->conteudo));
+        CacheDoIndice cache(banco);
+        const std::int64_t jaNoBanco = im.linhaDoBolao.primeiro() - 1;
+        LeituraAdiante adiante(leitor, [&im](LinhaLida& l) { im.conferir(l); });
+        for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
+            cache.ajustar(jaNoBanco + im.relatorio.importados + std::int64_t(lote.size()));
+            for (const LinhaLida& lida : lote) {
+                linha = lida.numero;
+                if (const Erro* e = std::get_if<Erro>(&lida.conteudo))
+                    im.relatorio.rejeitadas.push_back({linha, e->motivo});
+                else
+                    im.gravar(linha, std::get<LinhaCsv>(lida.conteudo));
+            }
         }
         linha = 0;
         t.confirmar();
