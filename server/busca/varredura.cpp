@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <numeric>
 #include <utility>
 
 namespace servidor {
@@ -228,13 +227,19 @@ public:
     }
 
     // Fewest misses first, keeping the order of the slices within the same
-    // number: a counting sort, stable and in one pass.
-    Encontrados resultado() const
+    // number: a counting sort, stable and in one pass. Each number of misses
+    // kept as many pools as were met with it, up to the limit; when one
+    // number holds them all, they are in order already.
+    Encontrados resultado() &&
     {
         std::array<std::size_t, maisErros + 2> inicio{};
-        for (const Achado& a : guardados_)
-            ++inicio[std::size_t(a.erros) + 1];
-        std::partial_sum(inicio.begin(), inicio.end(), inicio.begin());
+        std::size_t numeros = 0;
+        for (std::size_t n = 0; n <= maisErros; ++n) {
+            inicio[n + 1] = inicio[n] + std::min(contagem_[n], limite_);
+            numeros += contagem_[n] > 0;
+        }
+        if (numeros <= 1)
+            return {std::move(guardados_), cabem_};
         Encontrados e{std::vector<Achado>(std::min(limite_, guardados_.size())), cabem_};
         for (const Achado& a : guardados_)
             if (std::size_t& lugar = inicio[std::size_t(a.erros)]; lugar++ < e.achados.size())
@@ -323,7 +328,7 @@ Encontrados selecionar(const Fatias& fatias, const Filtro& filtro, std::size_t l
 {
     Selecao selecao(limite);
     varrerCom(fatias, filtro, selecao);
-    return selecao.resultado();
+    return std::move(selecao).resultado();
 }
 
 }  // namespace servidor

@@ -48,32 +48,36 @@ Filtro filtroDe(const std::string& texto, int tp, int ap)
 TEST(Varredura, VariosBlocosConcordamComARegra)
 {
     Aleatorio sorte(11);
-    // Three blocks of slices and part of a fourth.
-    constexpr std::size_t boloes = 3 * 64 * palavrasPorBloco + 77;
-    std::vector<Mascara> mascaras;
-    for (std::size_t k = 0; k < boloes; ++k)
-        mascaras.push_back(comTriplos(teste::bolaoSorteado(sorte)));
-    const Fatias fatias(mascaras);
+    constexpr std::size_t bloco = 64 * palavrasPorBloco;
     std::size_t cortadas = 0;
-    for (int rodada = 0; rodada < 80; ++rodada) {
-        const std::string texto = teste::palpiteSorteado(sorte);
-        const Palpite p = std::get<Palpite>(lerPalpite(texto));
-        const int tp = sorte.entre(0, 5), ap = sorte.entre(0, 5);
-        SCOPED_TRACE(texto + " tp " + std::to_string(tp) + " ap " + std::to_string(ap));
-        const Filtro f = montarFiltro(p, tp, ap);
-        Lista esperados;
+    // Stores that end inside a word, inside the first block, and inside the
+    // fourth, after three whole ones.
+    for (const std::size_t boloes : {std::size_t{1}, std::size_t{150}, bloco - 70, 3 * bloco + 77}) {
+        std::vector<Mascara> mascaras;
         for (std::size_t k = 0; k < boloes; ++k)
-            if (const auto e = teste::errosDiretos(p, tp, ap, mascaras[k]))
-                esperados.emplace_back(std::uint32_t(k), *e);
-        ASSERT_EQ(lista(filtrar(fatias, f)), esperados);
-        // Limits that cut the list at every count of misses, and none.
-        for (const std::size_t limite : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{60},
-                                         maximoLinhas, boloes}) {
-            SCOPED_TRACE("limite " + std::to_string(limite));
-            const Encontrados e = selecionar(fatias, f, limite);
-            EXPECT_EQ(e.cabem, esperados.size());
-            ASSERT_EQ(lista(e.achados), cortada(esperados, limite));
-            cortadas += esperados.size() > limite && limite > 0;
+            mascaras.push_back(comTriplos(teste::bolaoSorteado(sorte)));
+        const Fatias fatias(mascaras);
+        for (int rodada = 0; rodada < 80; ++rodada) {
+            const std::string texto = teste::palpiteSorteado(sorte);
+            const Palpite p = std::get<Palpite>(lerPalpite(texto));
+            const int tp = sorte.entre(0, 5), ap = sorte.entre(0, 5);
+            SCOPED_TRACE(std::to_string(boloes) + " bolões, " + texto + " tp " + std::to_string(tp) + " ap "
+                         + std::to_string(ap));
+            const Filtro f = montarFiltro(p, tp, ap);
+            Lista esperados;
+            for (std::size_t k = 0; k < boloes; ++k)
+                if (const auto e = teste::errosDiretos(p, tp, ap, mascaras[k]))
+                    esperados.emplace_back(std::uint32_t(k), *e);
+            ASSERT_EQ(lista(filtrar(fatias, f)), esperados);
+            // Limits that cut the list at every count of misses, and none.
+            for (const std::size_t limite : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{60},
+                                             maximoLinhas, boloes}) {
+                SCOPED_TRACE("limite " + std::to_string(limite));
+                const Encontrados e = selecionar(fatias, f, limite);
+                EXPECT_EQ(e.cabem, esperados.size());
+                ASSERT_EQ(lista(e.achados), cortada(esperados, limite));
+                cortadas += esperados.size() > limite && limite > 0;
+            }
         }
     }
     EXPECT_GT(cortadas, 100u);  // the draw must reach lists that the limit cuts
