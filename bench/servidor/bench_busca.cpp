@@ -2,9 +2,11 @@
 // of the slices beside the same search as one SQLite query (in-memory
 // database, the masks as integer columns under bitwise conditions), and
 // beside one plain read of every slice that the search names, in the same
-// run. Each search reports its time per pool (por_bolao) and how many times
-// faster than SQLite it is (x_sqlite); the medians over the repetitions
-// close the output, with the scan's time over the plain read's.
+// run. varredura/ is the scan as the search runs it, keeping only what the
+// list shows; todos/ the same scan listing every pool that fits. Each
+// search reports its time per pool (por_bolao) and how many times faster
+// than SQLite it is (x_sqlite); the medians over the repetitions close the
+// output, with each scan's time over the plain read's.
 
 #include "server/base/aleatorio.h"
 #include "server/busca/busca.h"
