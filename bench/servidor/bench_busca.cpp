@@ -2,9 +2,11 @@
 // of the slices beside the same search as one SQLite query (in-memory
 // database, the masks as integer columns under bitwise conditions), and
 // beside one plain read of every slice that the search names, in the same
-// run. Each search reports its time per pool (por_bolao) and how many times
-// faster than SQLite it is (x_sqlite); the medians over the repetitions
-// close the output, with the scan's time over the plain read's.
+// run. varredura/ is the scan as the search runs it, keeping only what the
+// list shows; todos/ the same scan listing every pool that fits. Each
+// search reports its time per pool (por_bolao) and how many times faster
+// than SQLite it is (x_sqlite); the medians over the repetitions close the
+// output, with each scan's time over the plain read's.
 
 #include "server/base/aleatorio.h"
 #include "server/busca/busca.h"
@@ -211,8 +213,20 @@ void busca(benchmark::State& estado, const Caso& caso)
     });
 }
 
-// The scan alone, without ordering and cutting the list.
+// The scan as the search runs it, keeping only what the list shows and
+// counting the rest, without turning places in the slices into pools.
 void varredura(benchmark::State& estado, const Caso& caso)
+{
+    const Acervo& a = dados().acervo;
+    const Filtro f = filtroDe(caso);
+    medir(estado, caso, true, [&] {
+        const auto e = selecionar(a.fatias, f, maximoLinhas);
+        benchmark::DoNotOptimize(e.achados.data());
+    });
+}
+
+// The same scan listing every pool that fits, as the tests read it.
+void todos(benchmark::State& estado, const Caso& caso)
 {
     const Acervo& a = dados().acervo;
     const Filtro f = filtroDe(caso);
@@ -281,7 +295,7 @@ public:
         }
         for (const auto& [nome, m] : medidas_) {
             const auto leitura = medidas_.find("leitura" + nome.substr(nome.find('/')));
-            if (nome.starts_with("varredura/") && leitura != medidas_.end())
+            if ((nome.starts_with("varredura/") || nome.starts_with("todos/")) && leitura != medidas_.end())
                 std::printf("  %-26s %8.2f x a leitura das suas fatias\n", nome.c_str(),
                             bench::mediana(m.nsPorBolao) / bench::mediana(leitura->second.nsPorBolao));
         }
@@ -330,6 +344,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("busca/") + c.nome).c_str(), busca, c)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("varredura/") + c.nome).c_str(), varredura, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("todos/") + c.nome).c_str(), todos, c)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("leitura/") + c.nome).c_str(), leitura, c)
             ->Unit(benchmark::kMillisecond);

@@ -31,9 +31,9 @@ void indexarBoloes(Acervo& acervo);
 // Every pool that fits, in the order of the slices.
 std::vector<Achado> filtrar(const Fatias& fatias, const Filtro& filtro);
 
-// Fewest misses first, keeping the order within the same number of misses;
-// only the first `limite` are kept.
-void ordenar(std::vector<Achado>& achados, std::size_t limite);
+// The first `limite` pools that fit, fewest misses first and then in the
+// order of the slices, and how many fit in all: the scan keeps no more.
+Encontrados selecionar(const Fatias& fatias, const Filtro& filtro, std::size_t limite);
 
 // Fewest misses first, then the cheapest share, then the older pool.
 Encontrados buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite = maximoLinhas);

@@ -28,7 +28,8 @@ void transpor(Bloco& a)
 Fatias::Fatias(std::span<const Mascara> mascaras)
     : boloes_(mascaras.size()),
       palavras_((mascaras.size() + 63) / 64),
-      bits_(std::size_t(bitsPorMascara + 1) * palavras_)
+      blocos_((palavras_ + palavrasPorBloco - 1) / palavrasPorBloco),
+      bits_(std::size_t(bitsPorMascara + 1) * blocos_ * palavrasPorBloco)
 {
     static_assert(bitsPorMascara + 1 <= 64, "a mask and its presence bit fit one word");
     const Mascara todos = (Mascara{1} << bitsPorMascara) - 1;
@@ -40,7 +41,7 @@ Fatias::Fatias(std::span<const Mascara> mascaras)
             bloco[k] = (mascaras[primeiro + k] & todos) | (Mascara{1} << bitsPorMascara);
         transpor(bloco);
         for (int b = 0; b <= bitsPorMascara; ++b)
-            bits_[std::size_t(b) * palavras_ + w] = bloco[std::size_t(b)];
+            bits_[std::size_t(b) * blocos_ * palavrasPorBloco + w] = bloco[std::size_t(b)];
     }
 }
 

@@ -6,6 +6,7 @@
 #include "server/busca/filtro.h"
 #include "server/busca/palpite.h"
 #include "tests/server/apoio.h"
+#include "tests/server/busca/modelo.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ const Caso casos[] = {
     {"dois amarelos numa linha", mat({{3, "1AXA"}}), 0, 0, colunas({{3, "1X"}}), 0},
     {"dois amarelos numa linha faltando um", mat({{3, "1AXA"}}), 0, 0, colunas({{3, "1"}}), std::nullopt},
     {"linha de dois amarelos conta um erro", mat({{3, "1AXA"}}), 0, 1, colunas({{3, "2"}}), 1},
+    {"tres amarelos numa linha", mat({{3, "1AXA2A"}}), 0, 1, colunas({{3, "1X2"}}), 0},
+    {"tres amarelos faltando o ultimo", mat({{3, "1AXA2A"}}), 0, 1, colunas({{3, "1X"}}), 1},
+    {"tres amarelos faltando o primeiro ap0", mat({{3, "1AXA2A"}}), 0, 0, colunas({{3, "X2"}}), std::nullopt},
     {"vermelho fora", mat({{6, "2R"}}), 0, 0, colunas({{6, "1X"}}), 0},
     {"vermelho no duplo", mat({{6, "2R"}}), 0, 0, colunas({{6, "12"}}), std::nullopt},
     {"vermelho seco", mat({{6, "2R"}}), 0, 0, colunas({{6, "2"}}), std::nullopt},
@@ -131,49 +135,20 @@ INSTANTIATE_TEST_SUITE_P(Regra, Casamento, testing::ValuesIn(casos), [](const au
     return n;
 });
 
-// The rule written row by row, straight from its statement, to hold the
-// mask arithmetic against.
-std::optional<int> errosDiretos(const Palpite& p, int tp, int ap, Mascara m)
-{
-    int triplos = 0, amarelos = 0;
-    for (int j = 0; j < jogosPorConcurso; ++j) {
-        const LinhaPalpite& l = p[std::size_t(j)];
-        const Colunas jogadas = colunasDoJogo(m, j);
-        if (l.secos == todasColunas)
-            triplos += jogadas != todasColunas;
-        else if (l.secos != 0 && jogadas != l.secos)
-            return std::nullopt;
-        if (l.contra & jogadas)
-            return std::nullopt;
-        amarelos += (jogadas & l.peloMenos) != l.peloMenos;
-    }
-    if (triplos > tp || amarelos > ap)
-        return std::nullopt;
-    return triplos + amarelos;
-}
-
 TEST(Casamento, MascarasConcordamComARegraLinhaALinha)
 {
     Aleatorio sorte(7);
-    const char* codigos[] = {"1,", "X,", "2,", "1,X,", "1,2,", "X,2,", "1,X,2,", "1A", "XA",
-                             "2A", "1R", "XR", "2R", "1AXA", "1,2R", "XR2R", "1AX,2A"};
     // Not a multiple of 64, so that the last word of the slices is not full.
     constexpr std::size_t boloes = 150;
     int aceitos = 0;
     for (int rodada = 0; rodada < 1000; ++rodada) {
-        std::string texto;
-        for (int j = 0; j < jogosPorConcurso; ++j)
-            texto += (sorte.chance(25) ? std::string(codigos[sorte.abaixoDe(std::size(codigos))]) : "") + "CRLF";
+        const std::string texto = teste::palpiteSorteado(sorte);
         const Palpite p = std::get<Palpite>(lerPalpite(texto));
         const int tp = sorte.entre(0, 5), ap = sorte.entre(0, 5);
         const Filtro f = montarFiltro(p, tp, ap);
         std::vector<Mascara> mascaras;
-        for (std::size_t k = 0; k < boloes; ++k) {
-            Mascara m = 0;
-            for (int j = 0; j < jogosPorConcurso; ++j)
-                m |= noJogo(Colunas(sorte.entre(1, 7)), j);
-            mascaras.push_back(comTriplos(m));
-        }
+        for (std::size_t k = 0; k < boloes; ++k)
+            mascaras.push_back(comTriplos(teste::bolaoSorteado(sorte)));
         std::vector<std::optional<int>> achados(boloes);
         std::optional<std::uint32_t> anterior;
         for (const Achado& a : filtrar(Fatias(mascaras), f)) {
@@ -183,7 +158,7 @@ TEST(Casamento, MascarasConcordamComARegraLinhaALinha)
             achados[a.bolao] = a.erros;
         }
         for (std::size_t k = 0; k < boloes; ++k) {
-            const auto esperado = errosDiretos(p, tp, ap, mascaras[k]);
+            const auto esperado = teste::errosDiretos(p, tp, ap, mascaras[k]);
             ASSERT_EQ(achados[k], esperado) << texto << " tp " << tp << " ap " << ap << " bolão " << k;
             const int e = errosDe(f, mascaras[k]);
             ASSERT_EQ(e == semAcordo ? std::nullopt : std::optional<int>(e), esperado) << texto;
