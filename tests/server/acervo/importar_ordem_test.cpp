@@ -3,6 +3,7 @@
 // replaced pools between new ones.
 
 #include "server/acervo/importar_csv.h"
+#include "tests/server/acervo/leitura_que_falha.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -106,28 +107,6 @@ TEST_F(ImportacaoEmOrdem, NovosSubstituidosERepetidosEntremeados)
     EXPECT_EQ(v.back(), std::make_pair(std::string("B0/5"), proximo + 2 + muitos));
 }
 
-// A stream that fails after a number of bytes, as a disk that stops answering.
-class FalhaDepois final : public std::streambuf {
-public:
-    FalhaDepois(std::string texto, std::size_t ate) : texto_(std::move(texto)), ate_(ate) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (lido_ >= ate_)
-            throw std::ios_base::failure("disco");
-        const std::size_t n = std::min<std::size_t>(4096, ate_ - lido_);
-        setg(texto_.data() + lido_, texto_.data() + lido_, texto_.data() + lido_ + n);
-        lido_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string texto_;
-    std::size_t ate_;
-    std::size_t lido_ = 0;
-};
-
 // Whether the reader stops in its first batch, far into the file or on its
 // last line, the error names that line and the store keeps nothing: the
 // lines already written are undone with the rest.
@@ -141,7 +120,7 @@ TEST_F(ImportacaoEmOrdem, ErroDeLeituraEmQualquerLoteNaoImportaNada)
         SCOPED_TRACE(fracao);
         const auto ate = std::size_t(double(texto.size()) * fracao);
         const auto linhaDoErro = 1 + std::count(texto.begin(), texto.begin() + std::ptrdiff_t(ate), '\n');
-        FalhaDepois falha(texto, ate);
+        LeituraQueFalha falha(texto, ate, 4096);
         std::istream csv(&falha);
         try {
             importarCsv(b.banco(), csv, "boloes.csv");

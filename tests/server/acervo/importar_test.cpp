@@ -4,6 +4,7 @@
 #include "server/acervo/esquema.h"
 #include "server/executar.h"
 #include "server/acervo/importar_csv.h"
+#include "tests/server/acervo/leitura_que_falha.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -248,28 +249,6 @@ TEST_F(Importacao, CodigoDoBolaoInvalido)
     EXPECT_EQ(std::get<2>(registros(b.banco())[0]), "Bolão nº 7 – já");
 }
 
-// A stream that fails after a number of bytes, as a disk that stops answering.
-class FalhaNoMeio final : public std::streambuf {
-public:
-    FalhaNoMeio(std::string texto, std::size_t ate) : texto_(std::move(texto)), ate_(ate) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (lido_ >= ate_)
-            throw std::ios_base::failure("disco");
-        const std::size_t n = std::min<std::size_t>(16, ate_ - lido_);
-        setg(texto_.data() + lido_, texto_.data() + lido_, texto_.data() + lido_ + n);
-        lido_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string texto_;
-    std::size_t ate_;
-    std::size_t lido_ = 0;
-};
-
 // A read error midway would otherwise pass for the end of the file and
 // import half of it.
 TEST_F(Importacao, ErroDeLeituraNoMeioNaoImportaNada)
@@ -279,7 +258,7 @@ TEST_F(Importacao, ErroDeLeituraNoMeioNaoImportaNada)
         texto += linha("210034;10;10;1") + "\n";
     const std::size_t ate = texto.size() / 2;
     const auto linhaDoErro = 1 + std::count(texto.begin(), texto.begin() + std::ptrdiff_t(ate), '\n');
-    FalhaNoMeio falha(texto, ate);
+    LeituraQueFalha falha(texto, ate, 16);
     std::istream csv(&falha);
     try {
         importarCsv(b.banco(), csv, "boloes.csv");

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <ios>
+#include <streambuf>
+#include <string>
+
+// A stream that fails after a number of bytes, as a disk that stops
+// answering; it hands out `pedaco` bytes at a time, so that the failure can
+// come inside a line or between batches of them.
+class LeituraQueFalha final : public std::streambuf {
+public:
+    LeituraQueFalha(std::string texto, std::size_t ate, std::size_t pedaco)
+        : texto_(std::move(texto)), ate_(ate), pedaco_(pedaco)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (lido_ >= ate_)
+            throw std::ios_base::failure("disco");
+        const std::size_t n = std::min(pedaco_, ate_ - lido_);
+        setg(texto_.data() + lido_, texto_.data() + lido_, texto_.data() + lido_ + n);
+        lido_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string texto_;
+    std::size_t ate_;
+    std::size_t pedaco_;
+    std::size_t lido_ = 0;
+};
