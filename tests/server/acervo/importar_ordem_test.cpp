@@ -3,7 +3,7 @@
 // replaced pools between new ones.
 
 #include "server/acervo/importar_csv.h"
-#include "tests/server/acervo/leitura_que_falha.h"
+#include "tests/server/acervo/importacao_apoio.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +35,7 @@ std::vector<std::pair<std::string, std::int64_t>> idsPorCodigo(Banco& b)
     return v;
 }
 
-class ImportacaoEmOrdem : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        b.loterica("210034", "Lotérica Central");
-        b.loterica("210071", "Lotérica da Praça");
-    }
-    RelatorioImportacao importar(const std::string& texto)
-    {
-        std::istringstream csv(texto);
-        return importarCsv(b.banco(), csv, "boloes.csv");
-    }
-    teste::BancoDeTeste b;
-};
+class ImportacaoEmOrdem : public ImportacaoComDuasLotericas {};
 
 // New pools take the next ids in the file's order, whatever their codes'
 // order; replaced ones keep theirs; a repeated code names the line that

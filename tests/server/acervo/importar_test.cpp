@@ -4,7 +4,7 @@
 #include "server/acervo/esquema.h"
 #include "server/executar.h"
 #include "server/acervo/importar_csv.h"
-#include "tests/server/acervo/leitura_que_falha.h"
+#include "tests/server/acervo/importacao_apoio.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -45,20 +45,7 @@ std::vector<Registro> registros(Banco& b)
     return v;
 }
 
-class Importacao : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        b.loterica("210034", "Lotérica Central");
-        b.loterica("210071", "Lotérica da Praça");
-    }
-    RelatorioImportacao importar(const std::string& texto)
-    {
-        std::istringstream csv(texto);
-        return importarCsv(b.banco(), csv, "boloes.csv");
-    }
-    teste::BancoDeTeste b;
-};
+class Importacao : public ImportacaoComDuasLotericas {};
 
 TEST_F(Importacao, LinhasBoasEntramEAsRuinsSaoApontadas)
 {

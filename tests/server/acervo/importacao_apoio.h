@@ -1,8 +1,14 @@
 #pragma once
 
+#include "server/acervo/importar_csv.h"
+#include "tests/server/apoio.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <ios>
+#include <sstream>
 #include <streambuf>
 #include <string>
 
@@ -32,4 +38,20 @@ private:
     std::size_t ate_;
     std::size_t pedaco_;
     std::size_t lido_ = 0;
+};
+
+// A store with two shops, into which a test imports a CSV text.
+class ImportacaoComDuasLotericas : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        b.loterica("210034", "Lotérica Central");
+        b.loterica("210071", "Lotérica da Praça");
+    }
+    servidor::RelatorioImportacao importar(const std::string& texto)
+    {
+        std::istringstream csv(texto);
+        return servidor::importarCsv(b.banco(), csv, "boloes.csv");
+    }
+    teste::BancoDeTeste b;
 };
