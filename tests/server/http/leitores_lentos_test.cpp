@@ -177,7 +177,11 @@ TEST_F(LeitoresLentos, QuemNaoLeNadaDaRespostaEFechadoDepoisDoSilencio)
     std::printf("leitores parados: fechados em %lld ms (silêncio de 1 s)\n", static_cast<long long>(passou.count()));
     EXPECT_EQ(servidor.http().contagem().abertas, 0u) << "um leitor parado segue aberto";
     EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 4u);
-    EXPECT_EQ(servidor.http().contagem().retido, 0u);
+    // A cut connection stops counting as open at once; what it held is let
+    // go when its own thread closes it, a moment later.
+    for (const auto fim = Relogio::now() + 5s; servidor.http().contagem().retido > 0 && Relogio::now() < fim;)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(servidor.http().contagem().retido, 0u) << "o que os leitores cortados retinham não foi solto";
     outroClienteAtendido(servidor);
 }
 
