@@ -191,7 +191,8 @@ public:
         for (std::size_t w = 0; w < palavrasPorBloco; ++w)
             for (Palavra r = palavra(restam, w); r != 0; r &= r - 1) {
                 const int k = std::countr_zero(r);
-                achados.push_back({std::uint32_t((inicio + w) * 64 + std::size_t(k)), triplos.de(w, k) + amarelos.de(w, k)});
+                const int erros = triplos.de(w, k) + amarelos.de(w, k);
+                achados.push_back({std::uint32_t((inicio + w) * 64 + std::size_t(k)), erros});
             }
     }
 
