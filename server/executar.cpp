@@ -8,8 +8,9 @@
 #include "server/acervo/importar_csv.h"
 #include "server/linha_comando.h"
 #include "server/acervo/recarga.h"
-#include "server/http/registro.h"
+#include "server/base/registro.h"
 #include "server/http/servidor_http.h"
+#include "server/protocolo/atender.h"
 
 #include <systemd/sd-daemon.h>
 
@@ -177,7 +178,8 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
           << "escutando em http://" << escuta.endereco << (aberta->doSystemd ? " (socket do systemd)" : "")
           << std::endl;
 
-    ServidorHttp http(*acervos.servido, &acesso, limites);
+    const AtendenteLoteca loteca(*acervos.servido);
+    ServidorHttp http(loteca, &acesso, limites);
     if (!http.iniciar(escuta.fd)) {
         erros << "erro: a camada HTTP não pôde começar a servir\n";
         return 1;

@@ -3,14 +3,15 @@
 // read back the same. The whole answer then keeps to the shapes that the
 // client reads: CR LF lines, result lines naming a shop.
 #include "fuzz/servidor/apoio.h"
-#include "server/http/atender.h"
+#include "server/http/resposta_http.h"
+#include "server/protocolo/atender.h"
 #include "server/http/enquadramento.h"
 #include "server/acervo/banco.h"
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
-#include "server/http/pedido.h"
-#include "server/http/respostas.h"
-#include "server/http/url.h"
+#include "server/protocolo/pedido.h"
+#include "server/protocolo/respostas.h"
+#include "server/protocolo/url.h"
 #include "server/base/utf8.h"
 
 #include <optional>

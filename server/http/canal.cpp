@@ -1,8 +1,7 @@
 #include "server/http/canal.h"
 
-#include "server/http/atender.h"
 #include "server/http/enquadramento.h"
-#include "server/http/registro.h"
+#include "server/base/registro.h"
 #include "server/http/resposta_http.h"
 
 #include <sys/socket.h>
@@ -213,8 +212,7 @@ void Canal::atenderPedido()
         return responder(400, corpoDeErro(e->motivo), false);
     // A failure inside is answered, in the server's own words, and ends only this connection.
     try {
-        const std::shared_ptr<const Acervo> atual = a_.acervo.atual();
-        Resposta r = atender(*atual, std::get<std::string_view>(alvo));
+        Resposta r = a_.atendente.atender({p.metodo, std::get<std::string_view>(alvo)});
         responder(r.status, std::move(r.corpo), false);
     } catch (const std::bad_alloc&) {
         responder(503, "servidor sem memória para esta resposta\r\n", true);

@@ -6,7 +6,7 @@
 // request is not read while an answer is still going out, so a client that
 // reads slowly holds one answer at most.
 
-#include "server/busca/acervo_servido.h"
+#include "server/http/atendente.h"
 #include "server/http/leitura.h"
 #include "server/http/limites.h"
 #include "server/http/quadro.h"
@@ -20,7 +20,7 @@ class Registro;
 
 // What every connection of a server shares.
 struct Ambiente final {
-    const AcervoServido& acervo;
+    const Atendente& atendente;
     Registro* registro;
     const LimitesHttp& limites;
     Quadro& quadro;

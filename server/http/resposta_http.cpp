@@ -1,6 +1,7 @@
 #include "server/http/resposta_http.h"
 
-#include "server/http/atender.h"
+#include "server/base/formato.h"
+
 
 #include <charconv>
 #include <ctime>
@@ -63,6 +64,11 @@ void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, Segu
     saida += "\r\nContent-Length: ";
     saida.append(numero, std::to_chars(numero, numero + sizeof numero, tamanho).ptr);
     saida += "\r\n\r\n";
+}
+
+std::string corpoDeErro(std::string_view motivo)
+{
+    return "pedido inválido: " + std::string(motivo) + std::string(crlf);
 }
 
 }  // namespace servidor

@@ -22,6 +22,11 @@ std::string_view frase(int status);
 // answer says the length of the GET's).
 void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir);
 
+inline constexpr std::string_view tipoTexto = "text/plain; charset=utf-8";
+
+// A one-line body for a refused request.
+std::string corpoDeErro(std::string_view motivo);
+
 inline constexpr std::string_view continuar100 = "HTTP/1.1 100 Continue\r\n\r\n";
 
 }  // namespace servidor

@@ -208,14 +208,14 @@ struct ServidorHttp::Interno final {
     std::vector<std::unique_ptr<Fio>> fios;
     int escuta = -1;
 
-    Interno(const AcervoServido& a, Registro* r, LimitesHttp l)
+    Interno(const Atendente& a, Registro* r, LimitesHttp l)
         : limites(l), quadro(limites), ambiente{a, r, limites, quadro, parando}
     {
     }
 };
 
-ServidorHttp::ServidorHttp(const AcervoServido& acervo, Registro* registro, LimitesHttp limites)
-    : d_(std::make_unique<Interno>(acervo, registro, limites))
+ServidorHttp::ServidorHttp(const Atendente& atendente, Registro* registro, LimitesHttp limites)
+    : d_(std::make_unique<Interno>(atendente, registro, limites))
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/busca/acervo_servido.h"
+#include "server/http/atendente.h"
 #include "server/http/limites.h"
 #include "server/http/quadro.h"
 
@@ -12,11 +12,11 @@ namespace servidor {
 class Registro;
 
 // The server's own HTTP/1.1 over its listening socket, one thread a core,
-// each with its epoll set: every GET and HEAD goes to atender() with the raw
+// each with its epoll set: every GET and HEAD goes to the Atendente with its
 // target; the rest is refused. With a log, one line per answer.
 class ServidorHttp final {
 public:
-    explicit ServidorHttp(const AcervoServido& acervo, Registro* registro = nullptr, LimitesHttp limites = {});
+    explicit ServidorHttp(const Atendente& atendente, Registro* registro = nullptr, LimitesHttp limites = {});
     ~ServidorHttp();  // parar() at once when still serving
     ServidorHttp(const ServidorHttp&) = delete;
     ServidorHttp& operator=(const ServidorHttp&) = delete;

@@ -105,7 +105,8 @@ Acervo BancoDeTeste::acervo()
 ServidorDeTeste::ServidorDeTeste(Acervo acervo, LimitesHttp limites)
     : acervo_(std::make_shared<const Acervo>(std::move(acervo))),
       servido_(acervo_),
-      http_(std::make_unique<ServidorHttp>(servido_, nullptr, limites))
+      loteca_(servido_),
+      http_(std::make_unique<ServidorHttp>(loteca_, nullptr, limites))
 {
     auto escuta = abrirEscuta("127.0.0.1", 0);
     if (const auto* f = std::get_if<FalhaDeEscuta>(&escuta))

@@ -4,6 +4,7 @@
 #include "server/busca/acervo_servido.h"
 #include "server/acervo/banco.h"
 #include "server/http/servidor_http.h"
+#include "server/protocolo/atender.h"
 
 #include <initializer_list>
 #include <map>
@@ -94,6 +95,7 @@ public:
 private:
     std::shared_ptr<const servidor::Acervo> acervo_;
     servidor::AcervoServido servido_;
+    servidor::AtendenteLoteca loteca_;
     std::unique_ptr<servidor::ServidorHttp> http_;
     int porta_ = -1;
 };

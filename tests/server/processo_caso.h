@@ -3,7 +3,7 @@
 // The fixture of the tests of the real quinvara-servidor as a process: a
 // demo store on disk, the server started on it, and the answers it should give.
 
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 #include "server/demo/demo.h"
 #include "server/http/escuta.h"
 #include "server/acervo/recarga.h"

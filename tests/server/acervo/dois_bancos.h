@@ -3,7 +3,7 @@
 // Two demo stores told apart by every answer, one of them served from a
 // file that the tests replace, rewrite or damage under a reload.
 
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 #include "server/acervo/banco.h"
 #include "server/demo/demo.h"
 #include "server/http/escuta.h"
@@ -117,13 +117,14 @@ protected:
 
 // The HTTP layer on a free port of 127.0.0.1, serving what the reload holds.
 struct Servindo final {
-    explicit Servindo(const servidor::AcervoServido& servido) : http(servido)
+    explicit Servindo(const servidor::AcervoServido& servido) : loteca(servido), http(loteca)
     {
         auto e = servidor::abrirEscuta("127.0.0.1", 0);
         porta = std::get<servidor::Escuta>(e).porta;
         http.iniciar(std::get<servidor::Escuta>(e).fd);
     }
     ~Servindo() { http.parar(); }
+    servidor::AtendenteLoteca loteca;
     servidor::ServidorHttp http;
     int porta = -1;
 };

@@ -4,7 +4,7 @@
 #include "server/busca/filtro.h"
 #include "server/busca/palpite.h"
 #include "server/busca/ranking.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

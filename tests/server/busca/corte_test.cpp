@@ -2,8 +2,8 @@
 // that names no shop.
 
 #include "server/busca/busca.h"
-#include "server/http/atender.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/atender.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The result line, field by field, in the forms a player reads.
 
-#include "server/http/respostas.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The demo data set: the same bytes on every run, and the sizes asked for.
 
-#include "server/http/atender.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/atender.h"
+#include "server/protocolo/respostas.h"
 #include "server/acervo/banco.h"
 #include "server/busca/busca.h"
 #include "server/acervo/carregar_acervo.h"

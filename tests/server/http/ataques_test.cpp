@@ -2,7 +2,7 @@
 // requests, pipelining, slow heads, a client address that opens too much,
 // and a full house of connections.
 
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 // its own that it keeps, sending a mix of the six requests: every answer
 // must arrive whole and be the answer to what was asked.
 
+#include "server/http/resposta_http.h"
 #include "server/base/aleatorio.h"
-#include "server/http/atender.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/atender.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

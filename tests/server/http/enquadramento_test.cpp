@@ -2,9 +2,10 @@
 // one answer of the server's own, at once, and the ones that are sound but
 // unusual are served as their plain form is.
 
-#include "server/http/atender.h"
+#include "server/http/resposta_http.h"
+#include "server/protocolo/atender.h"
 #include "server/http/enquadramento.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // closes the slowest when all they hold passes the cap, and another client
 // is still answered whole and quickly.
 
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // other loopback addresses, beside a client on 127.0.0.1 that searches in a
 // loop: its answers stay right, and quick.
 
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 #include "server/http/escuta.h"
 #include "tests/server/apoio.h"
 

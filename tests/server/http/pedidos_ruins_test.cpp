@@ -2,9 +2,10 @@
 // refused with a one-line reason, or its connection ends, and the server
 // answers a normal search correctly afterwards.
 
+#include "server/http/resposta_http.h"
 #include "server/base/aleatorio.h"
-#include "server/http/atender.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/atender.h"
+#include "server/protocolo/respostas.h"
 #include "tests/server/apoio.h"
 #include "tests/server/http/pedidos_ruins.h"
 

@@ -1,4 +1,4 @@
-#include "server/http/respostas.h"
+#include "server/protocolo/respostas.h"
 
 #include "server/base/formato.h"
 

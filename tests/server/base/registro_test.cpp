@@ -1,7 +1,7 @@
 // The log: what it makes of outside bytes, and that a reader who does not
 // read costs lines, never the caller's time.
 
-#include "server/http/registro.h"
+#include "server/base/registro.h"
 
 #include <gtest/gtest.h>
 

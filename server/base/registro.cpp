@@ -1,4 +1,4 @@
-#include "server/http/registro.h"
+#include "server/base/registro.h"
 
 #include "server/base/utf8.h"
 

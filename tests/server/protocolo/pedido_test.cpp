@@ -1,7 +1,7 @@
 // Reading the raw request target: the six forms, the decoding, and what is refused.
 
-#include "server/http/pedido.h"
-#include "server/http/url.h"
+#include "server/protocolo/pedido.h"
+#include "server/protocolo/url.h"
 #include "server/base/utf8.h"
 #include "tests/server/apoio.h"
 

@@ -1,4 +1,4 @@
-#include "server/http/url.h"
+#include "server/protocolo/url.h"
 
 #include "server/base/formato.h"
 

@@ -1,6 +1,6 @@
-#include "server/http/pedido.h"
+#include "server/protocolo/pedido.h"
 
-#include "server/http/url.h"
+#include "server/protocolo/url.h"
 #include "server/base/utf8.h"
 
 #include <optional>

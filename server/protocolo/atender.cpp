@@ -1,16 +1,17 @@
-#include "server/http/atender.h"
+#include "server/protocolo/atender.h"
 
 #include "server/busca/busca.h"
 #include "server/busca/filtro.h"
 #include "server/base/formato.h"
-#include "server/http/pedido.h"
-#include "server/http/respostas.h"
+#include "server/protocolo/pedido.h"
+#include "server/protocolo/respostas.h"
+#include "server/http/resposta_http.h"
 
 namespace servidor {
 
 namespace {
 
-struct Atendente final {
+struct Despacho final {
     const Acervo& acervo;
 
     std::string operator()(const PedidoConcurso&) const { return respostaConcurso(acervo); }
@@ -33,17 +34,18 @@ struct Atendente final {
 
 }  // namespace
 
-std::string corpoDeErro(std::string_view motivo)
-{
-    return "pedido inválido: " + std::string(motivo) + std::string(crlf);
-}
-
 Resposta atender(const Acervo& acervo, std::string_view alvo)
 {
     const OuErro<Pedido> pedido = lerPedido(alvo);
     if (const Erro* e = std::get_if<Erro>(&pedido))
         return {400, corpoDeErro(e->motivo)};
-    return {200, std::visit(Atendente{acervo}, std::get<Pedido>(pedido))};
+    return {200, std::visit(Despacho{acervo}, std::get<Pedido>(pedido))};
+}
+
+Resposta AtendenteLoteca::atender(const PedidoHttp& pedido) const
+{
+    const std::shared_ptr<const Acervo> atual = acervo_.atual();
+    return servidor::atender(*atual, pedido.alvo);
 }
 
 }  // namespace servidor
