@@ -212,7 +212,11 @@ void Canal::atenderPedido()
         return responder(400, corpoDeErro(e->motivo), false);
     // A failure inside is answered, in the server's own words, and ends only this connection.
     try {
-        Resposta r = a_.atendente.atender({p.metodo, std::get<std::string_view>(alvo)});
+        PedidoHttp pedido;
+        pedido.metodo = p.metodo;
+        pedido.alvo = std::get<std::string_view>(alvo);
+        pedido.endereco = c_.endereco;
+        Resposta r = a_.atendente.atender(pedido);
         responder(r.status, std::move(r.corpo), false);
     } catch (const std::bad_alloc&) {
         responder(503, "servidor sem memória para esta resposta\r\n", true);

@@ -38,8 +38,8 @@ Resposta atender(const Acervo& acervo, std::string_view alvo)
 {
     const OuErro<Pedido> pedido = lerPedido(alvo);
     if (const Erro* e = std::get_if<Erro>(&pedido))
-        return {400, corpoDeErro(e->motivo)};
-    return {200, std::visit(Despacho{acervo}, std::get<Pedido>(pedido))};
+        return {400, corpoDeErro(e->motivo), {}, {}};
+    return {200, std::visit(Despacho{acervo}, std::get<Pedido>(pedido)), {}, {}};
 }
 
 Resposta AtendenteLoteca::atender(const PedidoHttp& pedido) const
