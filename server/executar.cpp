@@ -226,6 +226,8 @@ int executar(std::span<const std::string> argumentos, std::ostream& saida, std::
         }
         if (const auto* i = std::get_if<ComandoImportar>(&c))
             return importar(*i, saida, erros);
+        if (const auto* k = std::get_if<ComandoChaves>(&c))
+            return executarChaves(*k, saida, erros);
         return servir(std::get<ComandoServir>(c), saida, erros);
     } catch (const std::exception& e) {
         erros << "erro: " << e.what() << "\n";

@@ -17,7 +17,8 @@ struct Leitura final {
 
 bool temValor(const std::string& nome)
 {
-    return nome == "--endereco" || nome == "--porta" || nome == "--banco";
+    return nome == "--endereco" || nome == "--porta" || nome == "--banco" || nome == "--publicacao"
+        || nome == "--publicacao-via";
 }
 
 OuErro<Leitura> separar(std::span<const std::string> args)
@@ -72,10 +73,15 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
         return ComandoVersao{};
 
     std::optional<std::string> banco;
+    std::optional<std::string> publicacao, publicacaoVia;
     ComandoServir servir;
     for (const auto& [nome, valor] : l.opcoes) {
         if (nome == "--banco") {
             banco = valor;
+        } else if (nome == "--publicacao") {
+            publicacao = valor;
+        } else if (nome == "--publicacao-via") {
+            publicacaoVia = valor;
         } else if (nome == "--endereco") {
             servir.endereco = valor;
         } else {
@@ -86,6 +92,12 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
         }
     }
     const std::string sub = l.soltos.empty() ? std::string() : l.soltos.front();
+    if (sub == "chaves") {
+        auto chaves = lerComandoChaves(l.soltos, banco, l.opcoes.size() != (banco ? 1u : 0u) || l.demoSeFaltar);
+        if (const Erro* e = std::get_if<Erro>(&chaves))
+            return *e;
+        return std::get<ComandoChaves>(chaves);
+    }
     const bool soServir = sub != "gerar-demo" && sub != "importar";
     if (!soServir && (l.opcoes.size() != 1 || l.demoSeFaltar))
         return Erro{sub + " aceita só --banco"};
@@ -105,6 +117,17 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
         return Erro{"--demo-se-faltar pede --banco"};
     servir.banco = banco;
     servir.demoSeFaltar = l.demoSeFaltar;
+    if (publicacaoVia && !publicacao)
+        return Erro{"--publicacao-via pede --publicacao"};
+    if (publicacao) {
+        // What is published is written to the store: there must be one.
+        if (!banco)
+            return Erro{"--publicacao pede --banco"};
+        auto p = lerOpcoesPublicacao(*publicacao, publicacaoVia);
+        if (const Erro* e = std::get_if<Erro>(&p))
+            return *e;
+        servir.publicacao = std::get<OpcoesPublicacao>(p);
+    }
     return servir;
 }
 
@@ -112,8 +135,11 @@ std::string textoDeAjuda()
 {
     return "uso:\n"
            "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n"
+           "                    [--publicacao A:P [--publicacao-via IP]]\n"
            "  quinvara-servidor gerar-demo --banco F\n"
            "  quinvara-servidor importar --banco F arquivo.csv\n"
+           "  quinvara-servidor chaves criar|trocar|revogar --banco F LOTERICA\n"
+           "  quinvara-servidor chaves listar --banco F\n"
            "  quinvara-servidor --help | --version\n"
            "\n"
            "Servidor de referência do Quinvara: atende os seis pedidos do cliente.\n"
@@ -122,6 +148,11 @@ std::string textoDeAjuda()
            "  --banco F         banco SQLite a servir; sem ele, o conjunto de demonstração\n"
            "                    é gerado em memória\n"
            "  --demo-se-faltar  se F não existe, grava nele antes o conjunto de demonstração\n"
+           "  --publicacao A:P  escuta também em A:P as publicações das lotéricas (PUT, GET e\n"
+           "                    DELETE de /lotericas/LOTERICA/boloes, e a página delas em /);\n"
+           "                    só no loopback, a não ser com --publicacao-via\n"
+           "  --publicacao-via IP  o endereço do nginx que põe TLS na frente da publicação:\n"
+           "                    o único, além do loopback, de onde se publica\n"
            "Iniciado pelo systemd com um socket (quinvara-servidor.socket), escuta nele e\n"
            "não abre o seu.\n"
            "\n"
@@ -130,6 +161,10 @@ std::string textoDeAjuda()
            "importar    acrescenta ao concurso atual de F os bolões do arquivo CSV\n"
            "            (formato em server/acervo/README-csv.md); pode ser feito com o\n"
            "            servidor no ar\n"
+           "chaves      a chave com que cada lotérica publica os seus bolões: criar\n"
+           "            mostra a chave nova uma vez só (só ela vai para a saída padrão);\n"
+           "            trocar dá outra e invalida a atual; revogar a invalida; listar\n"
+           "            diz quais lotéricas têm chave. O banco guarda só um hash dela.\n"
            "\n"
            "Recarregar: o servidor relê F sozinho, em cerca de um segundo, quando o arquivo\n"
            "muda (depois de um importar, ou de um gerar-demo por cima), e ao receber\n"

@@ -66,6 +66,16 @@ std::string tabelaBolao(const std::string& nome)
     return sql;
 }
 
+// Only a hash of each key: the key itself is shown once, when it is made.
+// A shop removed takes its key with it.
+constexpr const char* tabelaChaves = R"sql(
+CREATE TABLE chave_publicacao (
+    loterica TEXT PRIMARY KEY REFERENCES loterica (codigo) ON DELETE CASCADE,
+    hash TEXT NOT NULL CHECK (length(hash) = 64), -- BLAKE2b-256, in hex
+    criada INTEGER NOT NULL -- seconds since 1970, UTC
+);
+)sql";
+
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
 
@@ -99,6 +109,7 @@ void criarEsquema(Banco& banco)
     banco.executar(tabelas);
     banco.executar(tabelaBolao("bolao").c_str());
     banco.executar(indiceBolao);
+    banco.executar(tabelaChaves);
     banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
     t.confirmar();
 }
@@ -110,20 +121,26 @@ int verificarEsquema(Banco& banco)
     if (versao > versaoEsquema)
         throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
                         + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
-    if (versao != versaoEsquema && versao != versaoSemMascara)
+    if (versao != versaoSemMascara && versao != versaoComMascara && versao != versaoComChaves)
         throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
                         + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
     return versao;
 }
 
-bool atualizarEsquema(Banco& banco)
+namespace {
+
+void gravarVersao(Banco& banco, int versao)
 {
-    if (verificarEsquema(banco) == versaoEsquema)
-        return false;
+    banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+}
+
+// 1 to 2: the mask and the pool's own code.
+bool acrescentarMascara(Banco& banco)
+{
     // The table is built anew (SQLite cannot add a stored column to one),
     // its keys checked once at the end instead of row by row.
     banco.executar("PRAGMA foreign_keys = OFF");
-    bool atualizado = false;
+    bool feito = false;
     try {
         Transacao t(banco, Transacao::Tipo::escrita);
         // Under the lock: another import may have done it meanwhile.
@@ -135,18 +152,43 @@ bool atualizarEsquema(Banco& banco)
             banco.executar("DROP TABLE bolao");
             banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
             banco.executar(indiceBolao);
-            banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+            gravarVersao(banco, versaoComMascara);
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
             t.confirmar();
-            atualizado = true;
+            feito = true;
         }
     } catch (...) {
         banco.executar("PRAGMA foreign_keys = ON");
         throw;
     }
     banco.executar("PRAGMA foreign_keys = ON");
-    return atualizado;
+    return feito;
+}
+
+// 2 to 4: the table of the publishing keys, empty.
+bool acrescentarChaves(Banco& banco)
+{
+    Transacao t(banco, Transacao::Tipo::escrita);
+    if (verificarEsquema(banco) != versaoComMascara)
+        return false;
+    banco.executar(tabelaChaves);
+    gravarVersao(banco, versaoComChaves);
+    t.confirmar();
+    return true;
+}
+
+}  // namespace
+
+bool atualizarEsquema(Banco& banco)
+{
+    if (verificarEsquema(banco) == versaoEsquema)
+        return false;
+    // Each step checks the version again under its lock: another writer
+    // may have taken the store on meanwhile.
+    const bool mascara = acrescentarMascara(banco);
+    const bool chaves = acrescentarChaves(banco);
+    return mascara || chaves;
 }
 
 int concursoAtual(Banco& banco)
