@@ -16,7 +16,7 @@ struct ComandoServir final {
     int porta = 455;
     std::optional<std::string> banco;  // none: the demo data, made in memory
     bool demoSeFaltar = false;         // a missing store is first made with the demo data
-    std::optional<OpcoesPublicacao> publicacao;  // the shops' publishing listener, off without it
+    std::optional<OpcoesPublicacao> publicacao = std::nullopt;  // the shops' publishing listener, off without it
 };
 
 struct ComandoGerarDemo final {

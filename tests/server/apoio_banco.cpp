@@ -76,6 +76,8 @@ CREATE TABLE bolao_v1 (
     b.executar("DROP TABLE bolao");
     b.executar("ALTER TABLE bolao_v1 RENAME TO bolao");
     b.executar("CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)");
+    // Nor had it the tables of later versions.
+    b.executar("DROP TABLE IF EXISTS chave_publicacao");
     b.executar("PRAGMA user_version = 1");
     b.executar("COMMIT");
     b.executar("VACUUM");
