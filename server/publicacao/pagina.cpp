@@ -21,9 +21,9 @@ substitui os que estão publicados (o que não estiver no arquivo sai da pesquis
 algum erro não muda nada, e os motivos aparecem abaixo, linha a linha.</p>
 <form id="formulario" autocomplete="off">
 <label for="loterica">Código da lotérica</label>
-<input id="loterica" maxlength="64" required spellcheck="false">
+<input id="loterica" maxlength="64" required spellcheck="false" autocomplete="off">
 <label for="chave">Chave</label>
-<input id="chave" type="password" maxlength="256" required spellcheck="false">
+<input id="chave" type="password" maxlength="256" required spellcheck="false" autocomplete="off">
 <label for="arquivo">Arquivo CSV dos bolões</label>
 <input id="arquivo" type="file" accept=".csv,text/csv,text/plain" required>
 <div class="botoes">
