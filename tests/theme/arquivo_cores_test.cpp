@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
         QString caminho;
         int codigoLeitura;  // 0: the read succeeds
         int codigoGravacao;
+        rlim_t limite = RLIM_INFINITY;  // how far a file may grow while saving
     };
     ASSERT_TRUE(QDir(pasta.path()).mkpath(QStringLiteral("dir/cores.bin")));
     escreverArquivo(pasta.filePath(QStringLiteral("arquivo")), bytes({1}));
@@ -134,6 +136,7 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
         {"uma pasta no lugar do arquivo", pasta.filePath(QStringLiteral("dir/cores.bin")), EISDIR, EISDIR},
         {"um arquivo no lugar da pasta", pasta.filePath(QStringLiteral("arquivo/cores.bin")), ENOTDIR, ENOTDIR},
         {"disco cheio", QStringLiteral("/dev/full"), 0, ENOSPC},
+        {"escrita curta: 10 dos 24 bytes", caminho, 0, ENOSPC, 10},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -149,8 +152,13 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
             EXPECT_EQ(registro, original);
         }
 
-        const auto gravacao = gravarArquivoCores(c.caminho, original);
-        ASSERT_TRUE(gravacao.has_value());
+        std::optional<FalhaArquivo> gravacao;
+        {
+            const LimiteDeArquivo limite(c.limite);
+            ASSERT_TRUE(limite.ok());
+            gravacao = gravarArquivoCores(c.caminho, original);
+        }
+        ASSERT_TRUE(gravacao.has_value()) << "reported as saved";
         EXPECT_EQ(gravacao->codigo, c.codigoGravacao);
         EXPECT_EQ(gravacao->descricao, QString::fromLocal8Bit(std::strerror(c.codigoGravacao)));
     }
