@@ -64,6 +64,13 @@ TEST(Dobrar, SemCaixaNemAcento)
         {"São José", "sao jose"},  {"AÇAÍ ÀÉÎÕÜ", "acai aeiou"}, {"Ñandú", "nandu"},
         {"ÿÝ", "yy"},              {"a×b÷c", "a×b÷c"},
         {"€ 100% ✓", "€ 100% ✓"}, {"\xC3", "\xC3"},
+        // Every letter, both cases; the characters either side of each range stay.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"},
+        {"@[`{", "@[`{"},
+        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞß", "aaaaaaaceeeeiiiidnoooooouuuuyts"},
+        {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ", "aaaaaaaceeeeiiiidnoooooouuuuyty"},
+        {"¿ZONA SUL", "¿zona sul"}, {"\xC4\x80", "\xC4\x80"},  // just before À; Ā, after ÿ
     };
     for (const auto& [entrada, saida] : casos)
         EXPECT_EQ(dobrar(entrada), saida) << entrada;
