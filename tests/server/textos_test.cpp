@@ -64,6 +64,13 @@ TEST(Dobrar, SemCaixaNemAcento)
         {"São José", "sao jose"},  {"AÇAÍ ÀÉÎÕÜ", "acai aeiou"}, {"Ñandú", "nandu"},
         {"ÿÝ", "yy"},              {"a×b÷c", "a×b÷c"},
         {"€ 100% ✓", "€ 100% ✓"}, {"\xC3", "\xC3"},
+        // Every letter, both cases; the characters either side of each range stay.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"},
+        {"@[`{", "@[`{"},
+        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞß", "aaaaaaaceeeeiiiidnoooooouuuuyts"},
+        {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ", "aaaaaaaceeeeiiiidnoooooouuuuyty"},
+        {"¿ZONA SUL", "¿zona sul"}, {"\xC4\x80", "\xC4\x80"},  // just before À; Ā, after ÿ
     };
     for (const auto& [entrada, saida] : casos)
         EXPECT_EQ(dobrar(entrada), saida) << entrada;
@@ -136,8 +143,17 @@ TEST(LinhaDeComando, FormasRecusadas)
         {"importar", "--banco", "a"}, {"importar", "--banco", "a", "b", "c"}, {"gerar-demo", "--banco", "a", "b"},
         {"--demo-se-faltar"}, {"gerar-demo", "--banco", "a", "--demo-se-faltar"},
     };
-    for (const auto& args : casos)
-        EXPECT_TRUE(ehErro(lerLinhaDeComando(args))) << testing::PrintToString(args);
+    for (const auto& args : casos) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto lido = lerLinhaDeComando(args);
+        ASSERT_TRUE(ehErro(lido));
+        // Exit 2, the reason and the usage on standard error, nothing done.
+        std::ostringstream saida;
+        std::ostringstream erros;
+        EXPECT_EQ(executar(args, saida, erros), 2);
+        EXPECT_EQ(erros.str(), std::get<Erro>(lido).motivo + "\n\n" + textoDeAjuda());
+        EXPECT_EQ(saida.str(), "");
+    }
 }
 
 }  // namespace
