@@ -11,6 +11,9 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
   COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/pacotes-doc/changelog -c > ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/pacotes-doc/changelog)
 add_custom_target(pacotes_doc ALL DEPENDS ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz)
+# Each component's install takes them: whatever builds a program makes them too.
+add_dependencies(quinvara pacotes_doc)
+add_dependencies(quinvara-servidor pacotes_doc)
 foreach(par "cliente;quinvara" "servidor;quinvara-servidor")
   list(GET par 0 componente)
   list(GET par 1 nome)
