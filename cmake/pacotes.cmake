@@ -20,6 +20,8 @@ foreach(par "cliente;quinvara" "servidor;quinvara-servidor")
   install(FILES ${pasta_pacotes}/copyright ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${nome} COMPONENT ${componente} EXCLUDE_FROM_ALL)
 endforeach()
+install(FILES ${pasta_pacotes}/servidor/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME quinvara-servidor COMPONENT servidor EXCLUDE_FROM_ALL)
 
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arquitetura OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET)

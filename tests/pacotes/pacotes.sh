@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The two Debian packages as scripts/pacotes makes them: lintian finds no
-# error and no warning but those the README lists; what each carries (the
-# menu entry, the icons, the AppStream file, the manual pages, the units) is
-# sound; the server's maintainer scripts enable, mask and purge the units the
-# Debian way, tried under DPKG_ROOT on the unpacked tree; and, unpacked into
+# error and no warning but those the README lists, and no note on hardening;
+# every binary is hardened as Debian builds network daemons; what each
+# carries (the menu entry, the icons, the AppStream file, the manual pages,
+# the units) is sound; the server's maintainer scripts enable, mask and purge
+# the units the Debian way, tried under DPKG_ROOT on the unpacked tree; and,
+# unpacked into
 # a throwaway root (dpkg-deb -x), the packaged server starts from an empty
 # state folder under its unit's restrictions, and the packaged client, run as
 # a player who cannot write /usr/bin, talks to it and keeps its theme in the
@@ -32,9 +34,14 @@ cliente="$PASTA/pacotes/quinvara_${versao}_$arquitetura.deb"
 servidor="$PASTA/pacotes/quinvara-servidor_${versao}_$arquitetura.deb"
 [ -f "$cliente" ] && [ -f "$servidor" ] || falhar "the packages are not named <name>_<version>_<arch>.deb: ${debs[*]}"
 
-# lintian: no error, no warning left unexplained.
-lintian --fail-on error,warning --suppress-tags "$AVISOS_ACEITOS" "$cliente" "$servidor" \
-  >"$PASTA/lintian.log" 2>&1 || falhar "lintian: $(grep -v 'root privileges' "$PASTA/lintian.log")"
+# lintian: no error, no warning left unexplained, and not one of its notes on
+# hardening (nor an override of one that no longer applies). Its temporary
+# folder is the test's: it leaves its ELF indexes (mldbm-elf-*) behind.
+mkdir -p "$PASTA/lintian"
+TMPDIR="$PASTA/lintian" lintian --display-info --fail-on error,warning --suppress-tags "$AVISOS_ACEITOS" \
+  "$cliente" "$servidor" >"$PASTA/lintian.log" 2>&1 || falhar "lintian: $(grep -v 'root privileges' "$PASTA/lintian.log")"
+! grep -E '^[EWI]: [^ ]+: (hardening-|unused-override|mismatched-override)' "$PASTA/lintian.log" ||
+  falhar "lintian finds the packages' binaries not hardened as Debian builds them"
 
 # What each control file promises.
 campo() { dpkg-deb -f "$1" "$2"; }
@@ -57,6 +64,20 @@ for arquivo in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/share/appl
     usr/share/doc/quinvara/copyright usr/share/doc/quinvara-servidor/copyright; do
   [ -e "$RAIZ/$arquivo" ] || falhar "the packages do not carry /$arquivo"
 done
+# Debian's hardening, read from the binaries themselves: position independent,
+# read-only relocations bound at start, a stack protector; fortify shows in the
+# client's checked calls (the server's need none, as lintian's override says).
+for elf in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/bin/quinvara-servidor; do
+  cabecas=$(readelf --file-header --program-headers --dynamic --wide "$RAIZ/$elf")
+  simbolos=$(readelf --dyn-syms --wide "$RAIZ/$elf")
+  grep -qE '^ *Type: +DYN' <<<"$cabecas" || falhar "/$elf is not position independent"
+  grep -qw GNU_RELRO <<<"$cabecas" || falhar "/$elf has no RELRO segment"
+  grep -qE '\(FLAGS_1\).* NOW' <<<"$cabecas" || falhar "/$elf is not linked with -z now"
+  grep -qw __stack_chk_fail <<<"$simbolos" || falhar "/$elf has no stack protector"
+done
+grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$(readelf --dyn-syms --wide "$RAIZ/usr/bin/quinvara")" ||
+  falhar "the client calls no checked function: built without _FORTIFY_SOURCE"
+
 grep -qx 'Exec=/usr/bin/quinvara' "$RAIZ/usr/share/applications/quinvara.desktop" ||
   falhar "the menu entry does not start /usr/bin/quinvara: $(grep Exec= "$RAIZ/usr/share/applications/quinvara.desktop")"
 desktop-file-validate "$RAIZ/usr/share/applications/quinvara.desktop" || falhar "the menu entry is not valid"
