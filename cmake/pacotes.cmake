@@ -23,6 +23,12 @@ endforeach()
 install(FILES ${pasta_pacotes}/servidor/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME quinvara-servidor COMPONENT servidor EXCLUDE_FROM_ALL)
 
+# The formats of the operator's files (the pools' CSV and the others), where
+# the server's --help and manual page send the operator; a new README-*.md
+# beside them is shipped too.
+file(GLOB formatos CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/server/acervo/README-*.md)
+install(FILES ${formatos} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quinvara-servidor COMPONENT servidor)
+
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arquitetura OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET)
 if(NOT arquitetura)

@@ -3,9 +3,9 @@
 # error and no warning but those the README lists, and no note on hardening;
 # every binary is hardened as Debian builds network daemons; what each
 # carries (the menu entry, the icons, the AppStream file, the manual pages,
-# the units) is sound; the server's maintainer scripts enable, mask and purge
-# the units the Debian way, tried under DPKG_ROOT on the unpacked tree; and,
-# unpacked into
+# the units, the formats of the operator's files) is sound; the server's
+# maintainer scripts enable, mask and purge the units the Debian way, tried
+# under DPKG_ROOT on the unpacked tree; and, unpacked into
 # a throwaway root (dpkg-deb -x), the packaged server starts from an empty
 # state folder under its unit's restrictions, and the packaged client, run as
 # a player who cannot write /usr/bin, talks to it and keeps its theme in the
@@ -77,6 +77,20 @@ for elf in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/bin/quinvara-s
 done
 grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$(readelf --dyn-syms --wide "$RAIZ/usr/bin/quinvara")" ||
   falhar "the client calls no checked function: built without _FORTIFY_SOURCE"
+
+# The formats of the operator's files, every one, where the server's --help
+# and manual page send the operator.
+for f in "$FONTES"/server/acervo/README-*.md; do
+  cmp -s "$f" "$RAIZ/usr/share/doc/quinvara-servidor/${f##*/}" ||
+    falhar "the server package does not carry ${f##*/} in /usr/share/doc/quinvara-servidor"
+done
+for texto in "--help|$("$RAIZ/usr/bin/quinvara-servidor" --help)" \
+    "the manual page|$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$RAIZ/usr/share/man/man8/quinvara-servidor.8.gz" 2>/dev/null)"; do
+  grep -q 'README-csv\.md' <<<"${texto#*|}" || falhar "${texto%%|*} does not name README-csv.md"
+  while read -r caminho; do
+    [ -e "$RAIZ$caminho" ] || falhar "${texto%%|*} names $caminho, which the package does not carry"
+  done < <(grep -oE '/usr/share/doc/[A-Za-z0-9._/-]*[A-Za-z0-9_/-]' <<<"${texto#*|}")
+done
 
 grep -qx 'Exec=/usr/bin/quinvara' "$RAIZ/usr/share/applications/quinvara.desktop" ||
   falhar "the menu entry does not start /usr/bin/quinvara: $(grep Exec= "$RAIZ/usr/share/applications/quinvara.desktop")"
