@@ -4,8 +4,9 @@
 # every binary is hardened as Debian builds network daemons; what each
 # carries (the menu entry, the icons, the AppStream file, the manual pages,
 # the units, the formats of the operator's files) is sound; the server's
-# maintainer scripts enable, mask and purge the units the Debian way, tried
-# under DPKG_ROOT on the unpacked tree; and, unpacked into
+# maintainer scripts enable, mask and purge the units the Debian way, and say
+# how to serve where systemd is not running, tried under DPKG_ROOT on the
+# unpacked tree; and, unpacked into
 # a throwaway root (dpkg-deb -x), the packaged server starts from an empty
 # state folder under its unit's restrictions, and the packaged client, run as
 # a player who cannot write /usr/bin, talks to it and keeps its theme in the
@@ -142,18 +143,25 @@ grep -o 'Overall exposure level.*' "$PASTA/seguranca.log"
 # socket; removal masks the units; purge removes links, masks and state.
 ligacao="$RAIZ/etc/systemd/system/sockets.target.wants/quinvara-servidor.socket"
 # As dpkg runs them: the package and the script named, the root given.
+# What the script says goes to $PASTA/dito.
 manter() {
   DPKG_ROOT="$RAIZ" DPKG_MAINTSCRIPT_PACKAGE=quinvara-servidor DPKG_MAINTSCRIPT_NAME=$1 \
-    sh "$PASTA/controle/$1" "${@:2}" || falhar "$1 $* failed"
+    sh "$PASTA/controle/$1" "${@:2}" >"$PASTA/dito" 2>&1 || falhar "$1 $* failed: $(cat "$PASTA/dito")"
 }
+# The root has no /run/systemd/system, as a container or a chroot: the
+# socket cannot serve, and postinst says so, in one line.
 manter postinst configure ""
 [ "$(readlink "$ligacao")" = /usr/lib/systemd/system/quinvara-servidor.socket ] ||
   falhar "postinst did not enable the socket: $(find "$RAIZ/etc" 2>/dev/null)"
+[ "$(wc -l <"$PASTA/dito")" -eq 1 ] && grep -q 'systemd is not running.*quinvara-servidor --banco' "$PASTA/dito" ||
+  falhar "postinst without systemd did not say in one line how to serve: $(cat "$PASTA/dito")"
+mkdir -p "$RAIZ/run/systemd/system"
 mkdir -p "$RAIZ/var/lib/private/quinvara-servidor"
 ln -s private/quinvara-servidor "$RAIZ/var/lib/quinvara-servidor"
 touch "$RAIZ/var/lib/private/quinvara-servidor/quinvara.db"
 manter postinst configure "$versao"
 [ -L "$ligacao" ] || falhar "an upgrade's postinst lost the socket's link"
+[ ! -s "$PASTA/dito" ] || falhar "postinst spoke where systemd runs: $(cat "$PASTA/dito")"
 manter prerm remove
 manter postrm remove
 [ "$(readlink "$RAIZ/etc/systemd/system/quinvara-servidor.socket")" = /dev/null ] || falhar "postrm remove did not mask the socket"
