@@ -85,12 +85,18 @@ for f in "$FONTES"/server/acervo/README-*.md; do
   cmp -s "$f" "$RAIZ/usr/share/doc/quinvara-servidor/${f##*/}" ||
     falhar "the server package does not carry ${f##*/} in /usr/share/doc/quinvara-servidor"
 done
+do_servidor=$(dpkg-deb -c "$servidor" | awk '{ sub(/^\./, "", $6); print $6 }')
 for texto in "--help|$("$RAIZ/usr/bin/quinvara-servidor" --help)" \
     "the manual page|$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$RAIZ/usr/share/man/man8/quinvara-servidor.8.gz" 2>/dev/null)"; do
-  grep -q 'README-csv\.md' <<<"${texto#*|}" || falhar "${texto%%|*} does not name README-csv.md"
+  achou=
   while read -r caminho; do
-    [ -e "$RAIZ$caminho" ] || falhar "${texto%%|*} names $caminho, which the package does not carry"
+    grep -qxF "$caminho" <<<"$do_servidor" || falhar "${texto%%|*} names $caminho, which the server package does not carry"
+    case "$caminho" in
+      */README-csv.md) achou=1 ;;
+      */) ! grep -qxF "${caminho}README-csv.md" <<<"$do_servidor" || achou=1 ;;
+    esac
   done < <(grep -oE '/usr/share/doc/[A-Za-z0-9._/-]*[A-Za-z0-9_/-]' <<<"${texto#*|}")
+  [ -n "$achou" ] || falhar "${texto%%|*} does not say where the server package puts README-csv.md"
 done
 
 grep -qx 'Exec=/usr/bin/quinvara' "$RAIZ/usr/share/applications/quinvara.desktop" ||
