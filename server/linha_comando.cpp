@@ -93,7 +93,9 @@ OuErro<Leitura> separar(std::span<const std::string> args)
             l.versao = true;
         } else if (ehBandeira(a)) {
             l.bandeiras.push_back(a);
-        } else if (a.starts_with("--")) {
+        } else if (a.starts_with("--") && a.size() > 2 && a[2] >= 'a' && a[2] <= 'z') {
+            // A results text may begin with "--" (two annulled matches): an
+            // option's name begins with a letter.
             const auto igual = a.find('=');
             const std::string nome = a.substr(0, igual);
             if (!temValor(nome))

@@ -47,15 +47,19 @@ void copiarPaginas(Banco& de, Banco& para, std::chrono::milliseconds espera)
     throw ErroBanco((foiAOrigem ? de : para).descrever(r), r);
 }
 
-// As a server checks a store it loads: a copy it would refuse never takes the old one's place.
-void verificarCopia(const std::string& caminho)
+// As a server checks a store it loads: a copy it would refuse never takes
+// the old one's place. The copy is the store's pages as they were, so what
+// is wrong with it is wrong with the store.
+void verificarCopia(const std::string& origem, const std::string& copia)
 {
-    Banco b(caminho, Banco::Modo::leitura);
-    Instrucao st = b.preparar("PRAGMA quick_check(1)");
-    const std::string resultado = st.passo() ? st.texto(0) : std::string();
-    if (resultado != "ok")
-        throw ErroBanco(caminho + ": a cópia não passou na verificação (quick_check: " + resultado + ")",
-                        SQLITE_CORRUPT);
+    Banco b(copia, Banco::Modo::leitura);
+    try {
+        verificarIntegridade(b);
+    } catch (const ErroBanco& e) {
+        std::string motivo = e.what();
+        motivo.replace(0, copia.size(), origem);
+        throw ErroBanco(motivo, e.codigo());
+    }
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ std::string copiarBanco(const std::string& origem, const std::string& destino, s
         para.executar("PRAGMA journal_mode = OFF");
         copiarPaginas(de, para, espera);
     }
-    verificarCopia(novo.provisorio());
+    verificarCopia(origem, novo.provisorio());
     novo.substituir();
     return final;
 }
