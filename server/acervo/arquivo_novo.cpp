@@ -61,6 +61,13 @@ ArquivoNovo::~ArquivoNovo()
         ::unlink((provisorio_ + resto).c_str());
 }
 
+std::string ArquivoNovo::comNomeFinal(std::string texto) const
+{
+    for (std::size_t i; (i = texto.find(provisorio_)) != std::string::npos;)
+        texto.replace(i, provisorio_.size(), destino_);
+    return texto;
+}
+
 void ArquivoNovo::gravarEmDisco()
 {
     const int fd = ::open(provisorio_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -18,6 +18,8 @@ public:
     ArquivoNovo& operator=(const ArquivoNovo&) = delete;
 
     const std::string& provisorio() const { return provisorio_; }
+    // A message with the file named as the operator named it, not as it was while being written.
+    std::string comNomeFinal(std::string texto) const;
 
     // Written to disk, then put at `destino` unless a file is there already
     // (false then, and the new one is dropped).

@@ -84,10 +84,12 @@ Mudanca criarComConcurso(const std::string& caminho, int numero, std::istream& j
 {
     ArquivoNovo novo(caminho);
     Mudanca m;
-    {
+    try {
         Banco banco(novo.provisorio(), Banco::Modo::escrita);
         criarEsquema(banco);
         m = abrirConcurso(banco, numero, jogos);
+    } catch (const ErroBanco& e) {
+        throw ErroBanco(novo.comNomeFinal(e.what()), e.codigo());
     }
     if (!m.rejeitadas.empty())
         return m;

@@ -76,11 +76,13 @@ std::string copiarBanco(const std::string& origem, const std::string& destino, s
     // journal that only a connection that may write rolls back.
     Banco de(origem, Banco::Modo::escrita, espera);
     ArquivoNovo novo(final);
-    {
+    try {
         Banco para(novo.provisorio(), Banco::Modo::escrita);
         // The copy is put in place only once whole and checked: its own journal would guard nothing.
         para.executar("PRAGMA journal_mode = OFF");
         copiarPaginas(de, para, espera);
+    } catch (const ErroBanco& e) {
+        throw ErroBanco(novo.comNomeFinal(e.what()), e.codigo());
     }
     verificarCopia(origem, novo.provisorio());
     novo.substituir();
