@@ -276,3 +276,42 @@ TEST_F(Temporada, CopiaDoBanco)
 }
 
 }  // namespace
+
+namespace {
+
+// The README's week, on the sample files of data/: each step goes through and says what it did.
+TEST(SemanaDoOperador, ComOsArquivosDeExemplo)
+{
+    const PastaDeTeste pasta("semana");
+    const std::string f = pasta / "temporada.db";
+    const std::string dados = QUINVARA_FONTES "/data/";
+    const std::pair<std::vector<std::string>, std::string> passos[] = {
+        {{"concurso", "abrir", "--banco", f, "1", dados + "jogos-exemplo.csv"}, "concurso 1 aberto com 14 jogos"},
+        {{"lotericas", "importar", "--banco", f, dados + "lotericas-exemplo.csv"},
+         "lotéricas: 3 novas, 0 atualizadas, 0 já estavam assim"},
+        {{"importar", "--banco", f, dados + "boloes-exemplo.csv"}, "2 bolões importados, 0 linhas rejeitadas"},
+        {{"concurso", "percentuais", "--banco", f, dados + "percentuais-exemplo.csv"},
+         "percentuais do concurso 1 atualizados em 3 jogos"},
+        {{"importar", "--banco", f, "--substituir", dados + "boloes-exemplo.csv"},
+         "concurso 1, 2 lotéricas: 0 bolões novos, 0 substituídos, 2 já estavam no banco, 0 retirados"},
+        {{"boloes", "retirar", "--banco", f, "210063", "7"}, "o bolão \"7\" da lotérica \"210063\" foi retirado do concurso 1"},
+        {{"concurso", "resultado", "--banco", f, "1", "1X21X2-1X21X21"},
+         "resultados do concurso 1 gravados: 1X21X2-1X21X21; é o concurso atual: conta nos rankings quando o próximo "
+         "for aberto"},
+        {{"concurso", "abrir", "--banco", f, "2", dados + "jogos-exemplo.csv"},
+         "concurso 2 aberto com 14 jogos; o 1 passou a jogado, com 1 bolão para os rankings"},
+        {{"concurso", "resultado", "--banco", f, "1", "2X21X2-1X21X21"},
+         "resultados do concurso 1 gravados: 2X21X2-1X21X21 (1 jogo corrigido)"},
+        {{"lotericas", "remover", "--banco", f, "210008"},
+         "lotérica \"210008\" removida; fica nos rankings com 1 bolão de concursos jogados, fora das buscas"},
+        {{"copiar", "--banco", f, pasta / "replica.db"}, "cópia consistente de " + f + " gravada em " + (pasta / "replica.db")},
+    };
+    for (const auto& [argumentos, linha] : passos) {
+        const teste::Saida s = teste::rodar(argumentos);
+        EXPECT_EQ(s.codigo, 0) << argumentos[0] << " " << argumentos[1] << ": " << s.erros;
+        EXPECT_TRUE(s.saida.ends_with(linha + "\n")) << s.saida;
+    }
+    EXPECT_TRUE(responderDe(pasta / "replica.db", porSecos).starts_with("1º Lotérica Boa Sorte - São Paulo/SP (210008)\r\n"));
+}
+
+}  // namespace
