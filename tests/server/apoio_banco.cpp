@@ -82,6 +82,14 @@ CREATE TABLE bolao_v1 (
     b.executar("VACUUM");
 }
 
+void voltarParaVersao2(const std::string& caminho)
+{
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
+    b.executar("PRAGMA user_version = 2");
+    b.executar("VACUUM");
+}
+
 std::string csvDeBoloes(const std::string& banco, int quantos, int primeiro)
 {
     std::string codigo;

@@ -315,3 +315,30 @@ TEST(SemanaDoOperador, ComOsArquivosDeExemplo)
 }
 
 }  // namespace
+
+namespace {
+
+// A store of version 2, as stores out there are: served as it is, and
+// upgraded in place by the first command that writes to it.
+TEST(BancoDaVersao2, ServidoComoEstaEAtualizadoPeloPrimeiroComando)
+{
+    const PastaDeTeste pasta("versao2");
+    const std::string banco = teste::montarTemporada(pasta.caminho().string());
+    const std::string ranking = responderDe(banco, porSecos);
+    const std::string antes = ranking + responderDe(banco, detalhes("200"));
+    teste::voltarParaVersao2(banco);
+    ASSERT_EQ(teste::versaoDoBanco(banco), 2);
+    const std::string bytes = teste::lerArquivo(banco);
+    EXPECT_EQ(responderDe(banco, porSecos) + responderDe(banco, detalhes("200")), antes);
+    EXPECT_TRUE(teste::lerArquivo(banco) == bytes) << "loading wrote to the store";
+
+    const teste::Saida s = teste::rodar({"lotericas", "remover", "--banco", banco, "200"});
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    EXPECT_EQ(s.saida, banco + " atualizado para a versão 3 do esquema\nlotérica \"200\" removida; fica nos rankings "
+                               "com 1 bolão de concursos jogados, fora das buscas\n");
+    EXPECT_EQ(teste::versaoDoBanco(banco), 3);
+    EXPECT_EQ(responderDe(banco, detalhes("200")), "");
+    EXPECT_EQ(responderDe(banco, porSecos), ranking) << "the removed shop keeps its place";
+}
+
+}  // namespace
