@@ -100,6 +100,12 @@ TEST_P(CopiaDuranteGravacoes, CadaCopiaUmEstadoInteiro)
             erroDoEscritor = e.what();
         }
     });
+    // Stopped and joined on every way out, a failed assertion's too.
+    const auto parada = [&](std::thread* t) {
+        parar = true;
+        t->join();
+    };
+    std::unique_ptr<std::thread, decltype(parada)> guarda(&escritor, parada);
     std::set<int> vistas;
     for (int i = 0; i < 40 && erroDoEscritor.empty(); ++i) {
         SCOPED_TRACE("cópia " + std::to_string(i));
@@ -115,8 +121,7 @@ TEST_P(CopiaDuranteGravacoes, CadaCopiaUmEstadoInteiro)
         EXPECT_LE(vez, depois + 1);
         vistas.insert(vez);
     }
-    parar = true;
-    escritor.join();
+    guarda.reset();
     EXPECT_EQ(erroDoEscritor, "");
     std::printf("%s: 40 cópias durante %d gravações, %zu estados diferentes vistos\n", GetParam(), confirmadas.load(),
                 vistas.size());
