@@ -88,11 +88,8 @@ std::vector<std::string> trocados(const Comando& c, const std::string& banco, co
     return v;
 }
 
-class ProcessoMorto : public testing::TestWithParam<bool> {};
-
-TEST_P(ProcessoMorto, EmCadaGravacaoNadaSePerdeENadaTrava)
+void matarEmCadaGravacao(bool wal)
 {
-    const bool wal = GetParam();
     const teste::PastaDeTeste pasta(wal ? "morto-wal" : "morto");
     const std::string limpo = teste::montarTemporada(pasta.caminho().string());
     // A copy made before this season's last pools, for the copy to replace.
@@ -153,7 +150,15 @@ TEST_P(ProcessoMorto, EmCadaGravacaoNadaSePerdeENadaTrava)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Diario, ProcessoMorto, testing::Values(false));
-INSTANTIATE_TEST_SUITE_P(Wal, ProcessoMorto, testing::Values(true));
+// Two suites, so that ctest runs them side by side.
+TEST(ProcessoMorto, EmCadaGravacaoNadaSePerdeENadaTrava)
+{
+    matarEmCadaGravacao(false);
+}
+
+TEST(ProcessoMortoWal, EmCadaGravacaoNadaSePerdeENadaTrava)
+{
+    matarEmCadaGravacao(true);
+}
 
 }  // namespace

@@ -65,17 +65,15 @@ std::string vezDaCopia(const std::string& copia, const std::vector<std::string>&
     return {};
 }
 
-class CopiaDuranteGravacoes : public testing::TestWithParam<const char*> {};
-
-TEST_P(CopiaDuranteGravacoes, CadaCopiaUmEstadoInteiro)
+void copiarDuranteGravacoes(const char* modo)
 {
-    const teste::PastaDeTeste pasta(std::string("copia-") + GetParam());
+    const teste::PastaDeTeste pasta(std::string("copia-") + modo);
     const std::string banco = pasta / "servido.db";
     teste::gerarBanco(banco, {lojas * 4, 20000, 2, 500});
     std::vector<std::string> codigos;
     {
         Banco b(banco, Banco::Modo::escrita);
-        b.executar((std::string("PRAGMA journal_mode = ") + GetParam()).c_str());
+        b.executar((std::string("PRAGMA journal_mode = ") + modo).c_str());
         Instrucao st = b.preparar("SELECT codigo FROM loterica ORDER BY codigo LIMIT ?1");
         st.ligar(1, lojas);
         while (st.passo())
@@ -123,12 +121,20 @@ TEST_P(CopiaDuranteGravacoes, CadaCopiaUmEstadoInteiro)
     }
     guarda.reset();
     EXPECT_EQ(erroDoEscritor, "");
-    std::printf("%s: 40 cópias durante %d gravações, %zu estados diferentes vistos\n", GetParam(), confirmadas.load(),
+    std::printf("%s: 40 cópias durante %d gravações, %zu estados diferentes vistos\n", modo, confirmadas.load(),
                 vistas.size());
     EXPECT_GT(vistas.size(), 1u) << "the writes did not run beside the copies";
 }
 
-INSTANTIATE_TEST_SUITE_P(Diario, CopiaDuranteGravacoes, testing::Values("delete"));
-INSTANTIATE_TEST_SUITE_P(Wal, CopiaDuranteGravacoes, testing::Values("wal"));
+// Two suites, so that ctest runs them side by side.
+TEST(CopiaDuranteGravacoes, CadaCopiaUmEstadoInteiro)
+{
+    copiarDuranteGravacoes("delete");
+}
+
+TEST(CopiaDuranteGravacoesWal, CadaCopiaUmEstadoInteiro)
+{
+    copiarDuranteGravacoes("wal");
+}
 
 }  // namespace
