@@ -36,9 +36,15 @@ CREATE TABLE loterica (
     endereco TEXT NOT NULL,
     cidade TEXT NOT NULL,
     uf TEXT NOT NULL,
-    telefone TEXT NOT NULL
+    telefone TEXT NOT NULL,
+    removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))
 );
 )sql";
+
+// 1 for a shop removed while it had pools in played contests: they keep it
+// in the rankings, nothing else shows it.
+constexpr const char* colunaRemovida =
+    "ALTER TABLE loterica ADD COLUMN removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))";
 
 constexpr const char* textosDasColunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
 
@@ -68,6 +74,11 @@ std::string tabelaBolao(const std::string& nome)
 
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
+
+void marcarVersao(Banco& banco, int versao)
+{
+    banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+}
 
 std::string colunasComuns()
 {
@@ -99,7 +110,7 @@ void criarEsquema(Banco& banco)
     banco.executar(tabelas);
     banco.executar(tabelaBolao("bolao").c_str());
     banco.executar(indiceBolao);
-    banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+    marcarVersao(banco, versaoEsquema);
     t.confirmar();
 }
 
@@ -110,32 +121,50 @@ int verificarEsquema(Banco& banco)
     if (versao > versaoEsquema)
         throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
                         + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
-    if (versao != versaoEsquema && versao != versaoSemMascara)
+    if (versao < versaoSemMascara)
         throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
                         + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
     return versao;
 }
 
+namespace {
+
+// The table is built anew (SQLite cannot add a stored column to one).
+void paraVersao2(Banco& banco)
+{
+    banco.executar(tabelaBolao("bolao_novo").c_str());
+    banco.executar(
+        ("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns() + " FROM bolao").c_str());
+    banco.executar("DROP TABLE bolao");
+    banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
+    banco.executar(indiceBolao);
+    marcarVersao(banco, 2);
+}
+
+void paraVersao3(Banco& banco)
+{
+    banco.executar(colunaRemovida);
+    marcarVersao(banco, 3);
+}
+
+}  // namespace
+
 bool atualizarEsquema(Banco& banco)
 {
     if (verificarEsquema(banco) == versaoEsquema)
         return false;
-    // The table is built anew (SQLite cannot add a stored column to one),
-    // its keys checked once at the end instead of row by row.
+    // A table built anew has its keys checked once at the end instead of row by row.
     banco.executar("PRAGMA foreign_keys = OFF");
     bool atualizado = false;
     try {
         Transacao t(banco, Transacao::Tipo::escrita);
-        // Under the lock: another import may have done it meanwhile.
-        if (verificarEsquema(banco) == versaoSemMascara) {
-            banco.executar(tabelaBolao("bolao_novo").c_str());
-            banco.executar(("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns()
-                            + " FROM bolao")
-                               .c_str());
-            banco.executar("DROP TABLE bolao");
-            banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
-            banco.executar(indiceBolao);
-            banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+        // Under the lock: another command may have done it meanwhile.
+        const int versao = verificarEsquema(banco);
+        if (versao < versaoEsquema) {
+            if (versao < 2)
+                paraVersao2(banco);
+            if (versao < 3)
+                paraVersao3(banco);
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
             t.confirmar();
