@@ -12,10 +12,6 @@ namespace servidor {
 
 namespace {
 
-constexpr const char* uso =
-    "uso: quinvara-servidor chaves criar|trocar|revogar --banco F LOTERICA\n"
-    "     quinvara-servidor chaves listar --banco F";
-
 std::string quando(std::int64_t segundos)
 {
     const std::time_t t = std::time_t(segundos);
@@ -50,32 +46,17 @@ int novaChave(const ComandoChaves& c, Banco& b, std::ostream& saida, std::ostrea
 
 }  // namespace
 
-OuErro<ComandoChaves> lerComandoChaves(std::span<const std::string> soltos, const std::optional<std::string>& banco,
-                                       bool outras)
+ComandoChaves comandoChaves(const std::string& acao, const std::string& banco, const std::string& loterica)
 {
-    if (soltos.size() < 2 || !banco || outras)
-        return Erro{uso};
-    ComandoChaves c;
-    c.banco = *banco;
-    const std::string& acao = soltos[1];
-    if (acao == "listar") {
-        if (soltos.size() != 2)
-            return Erro{uso};
-        c.acao = ComandoChaves::Acao::listar;
-        return c;
-    }
-    if (acao == "criar")
-        c.acao = ComandoChaves::Acao::criar;
-    else if (acao == "trocar")
-        c.acao = ComandoChaves::Acao::trocar;
-    else if (acao == "revogar")
-        c.acao = ComandoChaves::Acao::revogar;
-    else
-        return Erro{"comando desconhecido: chaves " + acao + "\n" + uso};
-    if (soltos.size() != 3 || soltos[2].empty())
-        return Erro{uso};
-    c.loterica = soltos[2];
-    return c;
+    using A = ComandoChaves::Acao;
+    const A a = acao == "criar" ? A::criar : acao == "trocar" ? A::trocar : acao == "revogar" ? A::revogar : A::listar;
+    return ComandoChaves{a, banco, loterica};
+}
+
+std::string ajudaDasChaves()
+{
+    return "Pode ser feito com o servidor no ar: o próximo pedido da lotérica já vê a\n"
+           "mudança. Um erro vai para a saída de erros, e então nada é gravado (saída 1).\n";
 }
 
 int executarChaves(const ComandoChaves& c, std::ostream& saida, std::ostream& erros)

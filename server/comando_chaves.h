@@ -3,11 +3,7 @@
 // quinvara-servidor chaves criar | trocar | revogar | listar: the shops'
 // publishing keys, as the operator hands them out.
 
-#include "server/base/erro.h"
-
-#include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 
 namespace servidor {
@@ -19,10 +15,10 @@ struct ComandoChaves final {
     std::string loterica;  // empty for listar
 };
 
-// `soltos` from "chaves" on; `banco` the value of --banco; `outras`, whether
-// any option but --banco was given.
-OuErro<ComandoChaves> lerComandoChaves(std::span<const std::string> soltos, const std::optional<std::string>& banco,
-                                       bool outras);
+// `acao` is the word after "chaves"; `loterica` empty for listar.
+ComandoChaves comandoChaves(const std::string& acao, const std::string& banco, const std::string& loterica);
+// What the help of each of them says after its own text.
+std::string ajudaDasChaves();
 
 // The key of criar and trocar is all that goes to `saida`; the rest, to `erros`.
 int executarChaves(const ComandoChaves& c, std::ostream& saida, std::ostream& erros);

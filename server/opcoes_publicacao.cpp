@@ -6,7 +6,9 @@
 
 namespace servidor {
 
-OuErro<OpcoesPublicacao> lerOpcoesPublicacao(const std::string& enderecoEPorta, const std::optional<std::string>& via)
+namespace {
+
+OuErro<OpcoesPublicacao> ler(const std::string& enderecoEPorta, const std::optional<std::string>& via)
 {
     const std::string uso = "--publicacao pede ENDERECO:PORTA, como 127.0.0.1:8455 ou [::1]:8455";
     const auto doisPontos = enderecoEPorta.rfind(':');
@@ -33,6 +35,25 @@ OuErro<OpcoesPublicacao> lerOpcoesPublicacao(const std::string& enderecoEPorta, 
         return Erro{"a publicação escuta só no loopback (127.0.0.1 ou ::1): fora dele, só atrás do nginx com "
                     "TLS, dando o endereço dele em --publicacao-via"};
     return OpcoesPublicacao{endereco, porta, via};
+}
+
+}  // namespace
+
+OuErro<std::optional<OpcoesPublicacao>> lerOpcoesPublicacao(const std::optional<std::string>& enderecoEPorta,
+                                                           const std::optional<std::string>& via, bool temBanco)
+{
+    if (!enderecoEPorta) {
+        if (via)
+            return Erro{"--publicacao-via pede --publicacao"};
+        return std::optional<OpcoesPublicacao>();
+    }
+    // What is published is written to the store: there must be one.
+    if (!temBanco)
+        return Erro{"--publicacao pede --banco"};
+    auto lidas = ler(*enderecoEPorta, via);
+    if (const Erro* e = std::get_if<Erro>(&lidas))
+        return *e;
+    return std::optional<OpcoesPublicacao>(std::get<OpcoesPublicacao>(lidas));
 }
 
 }  // namespace servidor

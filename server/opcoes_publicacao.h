@@ -18,8 +18,11 @@ struct OpcoesPublicacao final {
     std::optional<std::string> via;
 };
 
-// "127.0.0.1:8455" or "[::1]:8455". Refused: a name instead of an address,
-// and an address off loopback without `via`.
-OuErro<OpcoesPublicacao> lerOpcoesPublicacao(const std::string& enderecoEPorta, const std::optional<std::string>& via);
+// The values of --publicacao ("127.0.0.1:8455" or "[::1]:8455") and
+// --publicacao-via, none when neither was given. Refused: a name instead of
+// an address, an address off loopback without `via`, `via` alone, and
+// either without a store to write to.
+OuErro<std::optional<OpcoesPublicacao>> lerOpcoesPublicacao(const std::optional<std::string>& enderecoEPorta,
+                                                           const std::optional<std::string>& via, bool temBanco);
 
 }  // namespace servidor

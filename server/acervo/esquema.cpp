@@ -36,9 +36,15 @@ CREATE TABLE loterica (
     endereco TEXT NOT NULL,
     cidade TEXT NOT NULL,
     uf TEXT NOT NULL,
-    telefone TEXT NOT NULL
+    telefone TEXT NOT NULL,
+    removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))
 );
 )sql";
+
+// 1 for a shop removed while it had pools in played contests: they keep it
+// in the rankings, nothing else shows it.
+constexpr const char* colunaRemovida =
+    "ALTER TABLE loterica ADD COLUMN removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))";
 
 constexpr const char* textosDasColunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
 
@@ -67,7 +73,7 @@ std::string tabelaBolao(const std::string& nome)
 }
 
 // Only a hash of each key: the key itself is shown once, when it is made.
-// A shop removed takes its key with it.
+// A shop deleted takes its key with it.
 constexpr const char* tabelaChaves = R"sql(
 CREATE TABLE chave_publicacao (
     loterica TEXT PRIMARY KEY REFERENCES loterica (codigo) ON DELETE CASCADE,
@@ -78,6 +84,11 @@ CREATE TABLE chave_publicacao (
 
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
+
+void marcarVersao(Banco& banco, int versao)
+{
+    banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+}
 
 std::string colunasComuns()
 {
@@ -110,7 +121,7 @@ void criarEsquema(Banco& banco)
     banco.executar(tabelaBolao("bolao").c_str());
     banco.executar(indiceBolao);
     banco.executar(tabelaChaves);
-    banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+    marcarVersao(banco, versaoEsquema);
     t.confirmar();
 }
 
@@ -121,7 +132,7 @@ int verificarEsquema(Banco& banco)
     if (versao > versaoEsquema)
         throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
                         + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
-    if (versao != versaoSemMascara && versao != versaoComMascara && versao != versaoComChaves)
+    if (versao < versaoSemMascara)
         throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
                         + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
     return versao;
@@ -129,53 +140,28 @@ int verificarEsquema(Banco& banco)
 
 namespace {
 
-void gravarVersao(Banco& banco, int versao)
+// The table is built anew (SQLite cannot add a stored column to one).
+void paraVersao2(Banco& banco)
 {
-    banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+    banco.executar(tabelaBolao("bolao_novo").c_str());
+    banco.executar(
+        ("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns() + " FROM bolao").c_str());
+    banco.executar("DROP TABLE bolao");
+    banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
+    banco.executar(indiceBolao);
+    marcarVersao(banco, 2);
 }
 
-// 1 to 2: the mask and the pool's own code.
-bool acrescentarMascara(Banco& banco)
+void paraVersao3(Banco& banco)
 {
-    // The table is built anew (SQLite cannot add a stored column to one),
-    // its keys checked once at the end instead of row by row.
-    banco.executar("PRAGMA foreign_keys = OFF");
-    bool feito = false;
-    try {
-        Transacao t(banco, Transacao::Tipo::escrita);
-        // Under the lock: another import may have done it meanwhile.
-        if (verificarEsquema(banco) == versaoSemMascara) {
-            banco.executar(tabelaBolao("bolao_novo").c_str());
-            banco.executar(("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns()
-                            + " FROM bolao")
-                               .c_str());
-            banco.executar("DROP TABLE bolao");
-            banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
-            banco.executar(indiceBolao);
-            gravarVersao(banco, versaoComMascara);
-            if (banco.preparar("PRAGMA foreign_key_check").passo())
-                throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
-            t.confirmar();
-            feito = true;
-        }
-    } catch (...) {
-        banco.executar("PRAGMA foreign_keys = ON");
-        throw;
-    }
-    banco.executar("PRAGMA foreign_keys = ON");
-    return feito;
+    banco.executar(colunaRemovida);
+    marcarVersao(banco, 3);
 }
 
-// 2 to 4: the table of the publishing keys, empty.
-bool acrescentarChaves(Banco& banco)
+void paraVersao4(Banco& banco)
 {
-    Transacao t(banco, Transacao::Tipo::escrita);
-    if (verificarEsquema(banco) != versaoComMascara)
-        return false;
     banco.executar(tabelaChaves);
-    gravarVersao(banco, versaoComChaves);
-    t.confirmar();
-    return true;
+    marcarVersao(banco, 4);
 }
 
 }  // namespace
@@ -184,11 +170,31 @@ bool atualizarEsquema(Banco& banco)
 {
     if (verificarEsquema(banco) == versaoEsquema)
         return false;
-    // Each step checks the version again under its lock: another writer
-    // may have taken the store on meanwhile.
-    const bool mascara = acrescentarMascara(banco);
-    const bool chaves = acrescentarChaves(banco);
-    return mascara || chaves;
+    // A table built anew has its keys checked once at the end instead of row by row.
+    banco.executar("PRAGMA foreign_keys = OFF");
+    bool atualizado = false;
+    try {
+        Transacao t(banco, Transacao::Tipo::escrita);
+        // Under the lock: another command may have done it meanwhile.
+        const int versao = verificarEsquema(banco);
+        if (versao < versaoEsquema) {
+            if (versao < 2)
+                paraVersao2(banco);
+            if (versao < 3)
+                paraVersao3(banco);
+            if (versao < 4)
+                paraVersao4(banco);
+            if (banco.preparar("PRAGMA foreign_key_check").passo())
+                throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
+            t.confirmar();
+            atualizado = true;
+        }
+    } catch (...) {
+        banco.executar("PRAGMA foreign_keys = ON");
+        throw;
+    }
+    banco.executar("PRAGMA foreign_keys = ON");
+    return atualizado;
 }
 
 int concursoAtual(Banco& banco)

@@ -7,23 +7,23 @@
 namespace servidor {
 
 // PRAGMA user_version. 4 keeps the hashes of the shops' publishing keys;
-// 2 stores each pool's mask beside its 14 texts and the shop's own code for
-// the pool; 1, the first, had only the texts.
+// 3 keeps a removed shop, hidden, for the rankings' history; 2 stores each
+// pool's mask beside its 14 texts and the shop's own code for the pool; 1,
+// the first, had only the texts.
 inline constexpr int versaoEsquema = 4;
 inline constexpr int versaoSemMascara = 1;
-inline constexpr int versaoComMascara = 2;
-inline constexpr int versaoComChaves = 4;
+inline constexpr int versaoSemRemocao = 2;
+inline constexpr int versaoSemChaves = 3;
 
 // Creates the tables in an empty database.
 void criarEsquema(Banco& banco);
 
-// The schema version, one of those above; throws ErroBanco when the
+// The schema version, 1 to versaoEsquema; throws ErroBanco when the
 // database was not made by this program or was made by a newer one.
 int verificarEsquema(Banco& banco);
 
-// Brings an older store to the current version a step at a time, each in
-// one transaction, keeping every row and its id; false when there was
-// nothing to do. A store left between two steps is whole at its version.
+// Brings an older store to versaoEsquema in one transaction, one step a
+// version, keeping every row and its id; false when there was nothing to do.
 bool atualizarEsquema(Banco& banco);
 
 // The SQL expression that turns j1 to j14 into the mask in comTriplos()

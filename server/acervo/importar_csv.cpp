@@ -50,7 +50,8 @@ struct Gravacao final {
                                 "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
                                 "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
     {
-        Instrucao st = b.preparar("SELECT codigo FROM loterica");
+        // A removed shop is kept for the rankings only: it takes no new pool.
+        Instrucao st = b.preparar("SELECT codigo FROM loterica WHERE removida = 0");
         while (st.passo())
             lotericas.emplace(st.vista(0));
     }

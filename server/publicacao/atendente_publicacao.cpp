@@ -163,6 +163,9 @@ Resposta AtendentePublicacao::boloes(const PedidoHttp& pedido, const std::string
     Resposta r;
     try {
         r = fazer(p);
+    } catch (const Recusa& e) {
+        p.nota = e.what();
+        r = texto(409, std::string(e.what()) + "; nada foi gravado\n");
     } catch (const ErroBanco& e) {
         p.nota = e.what();
         // Busy: an import or a command holds the store; the shop sends again.

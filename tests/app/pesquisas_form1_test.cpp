@@ -3,6 +3,7 @@
 #include "common/lista_texto.h"
 #include "search/form2.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTimer>
 #include <QTest>
 #include <QScreen>
 #include <QUrl>
@@ -303,6 +305,18 @@ TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
         QString texto;
     };
     const Caso casos[] = {{"bolões", j.Command1, QString()}, {"lotérica", j.Command2, u"Loteria"_s}};
+    // A right click only selects. Should it open the details window, that
+    // window is closed and counted here, so that the test fails at once
+    // instead of waiting on a window nobody closes.
+    int abertas = 0;
+    QTimer fecharModais;
+    QObject::connect(&fecharModais, &QTimer::timeout, &fecharModais, [&abertas] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++abertas;
+            modal->close();
+        }
+    });
+    fecharModais.start(10);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         j.Text2->setText(caso.texto);
@@ -315,6 +329,7 @@ TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
         }()));
         j.Label7->setText(u"40 resultados"_s);
         QTest::mouseClick(j.List1->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+        ASSERT_EQ(abertas, 0) << "a right click opened the details window";
         j.List1->selecionar(3);
         j.List1->verticalScrollBar()->setValue(5);
         j.List1->horizontalScrollBar()->setValue(40);

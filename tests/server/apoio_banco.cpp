@@ -76,10 +76,28 @@ CREATE TABLE bolao_v1 (
     b.executar("DROP TABLE bolao");
     b.executar("ALTER TABLE bolao_v1 RENAME TO bolao");
     b.executar("CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)");
-    // Nor had it the tables of later versions.
+    // Nor had it what later versions added.
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
     b.executar("DROP TABLE IF EXISTS chave_publicacao");
     b.executar("PRAGMA user_version = 1");
     b.executar("COMMIT");
+    b.executar("VACUUM");
+}
+
+void voltarParaVersao2(const std::string& caminho)
+{
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
+    b.executar("DROP TABLE IF EXISTS chave_publicacao");
+    b.executar("PRAGMA user_version = 2");
+    b.executar("VACUUM");
+}
+
+void voltarParaVersao3(const std::string& caminho)
+{
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("DROP TABLE chave_publicacao");
+    b.executar("PRAGMA user_version = 3");
     b.executar("VACUUM");
 }
 

@@ -194,12 +194,11 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
 TEST_F(CargaDoAcervo, VersoesQueNaoSaoDesteProgramaNaoSaoTocadas)
 {
     const PastaDeTeste pasta("versoes");
-    const std::string atual = std::to_string(versaoEsquema);
-    const std::string seguinte = std::to_string(versaoEsquema + 1);
+    const std::string v = std::to_string(versaoEsquema), depois = std::to_string(versaoEsquema + 1);
     const std::pair<int, std::string> casos[] = {
-        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de " + atual + ")"},
-        {versaoEsquema + 1, " foi feito por uma versão mais nova do quinvara-servidor (esquema " + seguinte
-                                + "; esta lê até o " + atual + ")"},
+        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de " + v + ")"},
+        {versaoEsquema + 1,
+         " foi feito por uma versão mais nova do quinvara-servidor (esquema " + depois + "; esta lê até o " + v + ")"},
     };
     const std::string csv = pasta / "boloes.csv";
     teste::gravarArquivo(csv, teste::csvDeBoloes(banco(), 3, 9000));
@@ -303,7 +302,10 @@ TEST_F(CargaDoAcervo, EscritorEsperandoNaoTravaACarga)
 }
 
 // In WAL mode a writer commits while the load reads: every connection of the
-// load must still read one and the same state of the store.
+// load must still read one and the same state of the store. First a commit
+// at a known moment, then a writer committing all along: the loads go on
+// until it has committed several times while they ran, however slowly a
+// busy machine lets it write (at least 30 loads, and 5 commits).
 TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
 {
     const PastaDeTeste pasta("wal");
@@ -311,19 +313,66 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
     std::filesystem::copy_file(banco(), caminho);
     Banco escritor(caminho, Banco::Modo::escrita);
     escritor.executar("PRAGMA journal_mode = WAL");
+    {
+        // The load's read transaction has begun when it reads the matches
+        // (the current contest came first): new prices are committed then,
+        // and the load must give the state of before.
+        const Acervo antes = carregar(caminho, 1);
+        struct Cena final {
+            std::string caminho;
+            bool escreveu = false;
+            std::string erro;
+        } cena{caminho, false, {}};
+        Banco aberto(caminho, Banco::Modo::leitura);
+        sqlite3_trace_v2(
+            aberto.nativo(), SQLITE_TRACE_STMT,
+            [](unsigned, void* p, void*, void* sql) {
+                auto& c = *static_cast<Cena*>(p);
+                if (c.escreveu || !c.erro.empty()
+                    || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE") == std::string_view::npos)
+                    return 0;
+                try {
+                    Banco b(c.caminho, Banco::Modo::escrita);
+                    b.executar("UPDATE bolao SET preco_cota = preco_cota + 1");
+                    c.escreveu = true;
+                } catch (const std::exception& e) {
+                    c.erro = e.what();
+                }
+                return 0;
+            },
+            &cena);
+        const Acervo lido = carregarAcervo(aberto, 4);
+        sqlite3_trace_v2(aberto.nativo(), 0, nullptr, nullptr);
+        ASSERT_TRUE(cena.escreveu) << cena.erro;
+        EXPECT_EQ(diferenca(antes, lido), "");
+        EXPECT_NE(diferenca(antes, carregar(caminho, 1)), "") << "the commit changed nothing";
+    }
     // Each commit gives every pool of the contest one price: a load of one state has one price.
     std::atomic<bool> parar = false;
     std::atomic<int> commits = 0;
+    std::string erroDoEscritor;
+    std::atomic<bool> escritorParou = false;
     escritor.executar("UPDATE bolao SET preco_cota = 99");
     std::thread escrevendo([&] {
-        Instrucao st = escritor.preparar("UPDATE bolao SET preco_cota = ?1");
-        for (int preco = 100; !parar; ++preco) {
-            st.ligar(1, preco).executar();
-            ++commits;
+        try {
+            Instrucao st = escritor.preparar("UPDATE bolao SET preco_cota = ?1");
+            for (int preco = 100; !parar; ++preco) {
+                st.ligar(1, preco).executar();
+                ++commits;
+            }
+        } catch (const std::exception& e) {
+            erroDoEscritor = e.what();
         }
+        escritorParou = true;
     });
+    // The writer is under way before the first load.
+    while (commits == 0 && !escritorParou)
+        std::this_thread::yield();
+    const int antes = commits;
     std::string problema;
-    for (int vez = 0; vez < 30 && problema.empty(); ++vez) {
+    int vez = 0;
+    // The bound only stops a writer that no longer gets anywhere from holding the test.
+    for (; problema.empty() && !escritorParou && (vez < 30 || commits - antes < 5) && vez < 5000; ++vez) {
         try {
             const Acervo a = carregar(caminho, 4);
             const auto [menor, maior] = std::minmax_element(
@@ -339,7 +388,8 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
     parar = true;
     escrevendo.join();
     EXPECT_EQ(problema, "");
-    EXPECT_GE(commits, 5) << "the writer hardly wrote during the loads";
+    EXPECT_EQ(erroDoEscritor, "");
+    EXPECT_GE(commits - antes, 5) << "the writer hardly wrote during " << vez << " loads";
 }
 
 }  // namespace

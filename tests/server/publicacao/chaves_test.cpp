@@ -234,16 +234,13 @@ TEST_F(ChavesEmArquivo, OBancoGuardaSoOHash)
 
 TEST_F(ChavesEmArquivo, BancoDeVersaoAnteriorEhAtualizadoNoLugar)
 {
-    for (const int versao : {versaoSemMascara, versaoComMascara}) {
+    const std::pair<int, void (*)(const std::string&)> versoes[] = {
+        {1, teste::voltarParaVersao1}, {2, teste::voltarParaVersao2}, {3, teste::voltarParaVersao3}};
+    for (const auto& [versao, voltar] : versoes) {
         SCOPED_TRACE(versao);
         const std::string banco = copia("antigo.db");
-        if (versao == versaoSemMascara) {
-            teste::voltarParaVersao1(banco);
-        } else {
-            Banco b(banco, Banco::Modo::escrita);
-            b.executar("DROP TABLE chave_publicacao");
-            b.executar(("PRAGMA user_version = " + std::to_string(versaoComMascara)).c_str());
-        }
+        voltar(banco);
+        ASSERT_EQ(teste::versaoDoBanco(banco), versao);
         const auto antes = teste::resumo(*carregarDoArquivo(banco));
         {
             Banco b(banco, Banco::Modo::leitura);

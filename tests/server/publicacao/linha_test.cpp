@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 using namespace servidor;
@@ -68,7 +69,9 @@ TEST(LinhaDaPublicacao, FormasRecusadas)
         {{"--banco", "a.db", "--publicacao", "127.0.0.1:"}, "porta inválida em --publicacao: "},
         {{"--banco", "a.db", "--publicacao", "127.0.0.1:84x"}, "porta inválida em --publicacao: 84x"},
         {{"--banco", "a.db", "--publicacao"}, "falta o valor de --publicacao"},
-        {{"importar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455", "b.csv"}, "importar aceita só --banco"},
+        {{"importar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455", "b.csv"}, "importar não aceita --publicacao"},
+        {{"chaves", "listar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455"},
+         "chaves listar não aceita --publicacao"},
     };
     for (const auto& [args, motivo] : casos) {
         const auto lido = lerLinhaDeComando(args);
@@ -77,25 +80,46 @@ TEST(LinhaDaPublicacao, FormasRecusadas)
     }
 }
 
+// Refused before anything is opened: status 2, the reason first, then the usage.
 TEST(LinhaDasChaves, FormasErradasDaoOUso)
 {
-    const std::vector<std::string> casos[] = {
-        {"chaves"},
-        {"chaves", "criar", "210034"},
-        {"chaves", "criar", "--banco", "a.db"},
-        {"chaves", "criar", "--banco", "a.db", "210034", "210071"},
-        {"chaves", "criar", "--banco", "a.db", ""},
-        {"chaves", "listar", "--banco", "a.db", "210034"},
-        {"chaves", "apagar", "--banco", "a.db", "210034"},
-        {"chaves", "criar", "--banco", "a.db", "--porta", "1", "210034"},
-        {"chaves", "listar", "--banco", "a.db", "--demo-se-faltar"},
+    const std::string criar = "uso: quinvara-servidor chaves criar --banco F LOTERICA";
+    const std::pair<std::vector<std::string>, std::string> casos[] = {
+        {{"chaves"}, "falta o que fazer depois de chaves"},
+        {{"chaves", "criar", "210034"}, criar},
+        {{"chaves", "criar", "--banco", "a.db"}, criar},
+        {{"chaves", "criar", "--banco", "a.db", "210034", "210071"}, criar},
+        {{"chaves", "criar", "--banco", "a.db", ""}, criar},
+        {{"chaves", "revogar", "--banco", "a.db", ""}, "uso: quinvara-servidor chaves revogar --banco F LOTERICA"},
+        {{"chaves", "listar", "--banco", "a.db", "210034"}, "uso: quinvara-servidor chaves listar --banco F"},
+        {{"chaves", "apagar", "--banco", "a.db", "210034"}, "comando desconhecido: chaves apagar"},
+        {{"chaves", "criar", "--banco", "a.db", "--porta", "1", "210034"}, "chaves criar não aceita --porta"},
+        {{"chaves", "listar", "--banco", "a.db", "--demo-se-faltar"}, "chaves listar não aceita --demo-se-faltar"},
     };
-    for (const auto& args : casos) {
+    for (const auto& [args, motivo] : casos) {
         std::ostringstream saida, erros;
         EXPECT_EQ(executar(args, saida, erros), 2) << testing::PrintToString(args);
         EXPECT_EQ(saida.str(), "") << testing::PrintToString(args);
-        EXPECT_NE(erros.str().find("uso: quinvara-servidor chaves"), std::string::npos) << erros.str();
+        EXPECT_EQ(erros.str().substr(0, erros.str().find('\n')), motivo) << testing::PrintToString(args);
     }
+    EXPECT_FALSE(std::filesystem::exists("a.db"));
+}
+
+// Each command's own help, and the program's, name the keys' commands.
+TEST(LinhaDasChaves, AAjudaDeCadaUm)
+{
+    for (const std::string acao : {"criar", "trocar", "revogar", "listar"}) {
+        std::ostringstream saida, erros;
+        EXPECT_EQ(executar(std::vector<std::string>{"chaves", acao, "--help"}, saida, erros), 0);
+        EXPECT_TRUE(saida.str().starts_with("uso: quinvara-servidor chaves " + acao + " --banco F")) << saida.str();
+        EXPECT_EQ(saida.str().find("A última linha da saída padrão"), std::string::npos) << saida.str();
+    }
+    std::ostringstream saida, erros;
+    EXPECT_EQ(executar(std::vector<std::string>{"--help"}, saida, erros), 0);
+    for (const std::string linha : {"  quinvara-servidor chaves criar --banco F LOTERICA\n",
+                                    "  quinvara-servidor chaves listar --banco F\n", "  --publicacao A:P ",
+                                    "  --publicacao-via IP "})
+        EXPECT_NE(saida.str().find(linha), std::string::npos) << linha;
 }
 
 }  // namespace
