@@ -20,8 +20,6 @@ foreach(par "cliente;quinvara" "servidor;quinvara-servidor")
   install(FILES ${pasta_pacotes}/copyright ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${nome} COMPONENT ${componente} EXCLUDE_FROM_ALL)
 endforeach()
-install(FILES ${pasta_pacotes}/servidor/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME quinvara-servidor COMPONENT servidor EXCLUDE_FROM_ALL)
 
 # The formats of the operator's files (the pools' CSV and the others), where
 # the server's --help and manual page send the operator; a new README-*.md

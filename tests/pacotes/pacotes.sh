@@ -66,8 +66,8 @@ for arquivo in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/share/appl
   [ -e "$RAIZ/$arquivo" ] || falhar "the packages do not carry /$arquivo"
 done
 # Debian's hardening, read from the binaries themselves: position independent,
-# read-only relocations bound at start, a stack protector; fortify shows in the
-# client's checked calls (the server's need none, as lintian's override says).
+# read-only relocations bound at start, a stack protector, and fortify in
+# the checked calls each program makes.
 for elf in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/bin/quinvara-servidor; do
   cabecas=$(readelf --file-header --program-headers --dynamic --wide "$RAIZ/$elf")
   simbolos=$(readelf --dyn-syms --wide "$RAIZ/$elf")
@@ -76,8 +76,10 @@ for elf in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/bin/quinvara-s
   grep -qE '\(FLAGS_1\).* NOW' <<<"$cabecas" || falhar "/$elf is not linked with -z now"
   grep -qw __stack_chk_fail <<<"$simbolos" || falhar "/$elf has no stack protector"
 done
-grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$(readelf --dyn-syms --wide "$RAIZ/usr/bin/quinvara")" ||
-  falhar "the client calls no checked function: built without _FORTIFY_SOURCE"
+for elf in usr/bin/quinvara usr/bin/quinvara-servidor; do
+  grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$(readelf --dyn-syms --wide "$RAIZ/$elf")" ||
+    falhar "/$elf calls no checked function: built without _FORTIFY_SOURCE"
+done
 
 # The formats of the operator's files, every one, where the server's --help
 # and manual page send the operator.
