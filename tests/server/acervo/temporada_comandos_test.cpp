@@ -2,6 +2,7 @@
 // answers of the store after each command, against texts written here.
 
 #include "server/acervo/concurso.h"
+#include "server/acervo/esquema.h"
 #include "server/acervo/recarga.h"
 #include "server/protocolo/atender.h"
 #include "tests/server/apoio_banco.h"
