@@ -28,6 +28,11 @@ bool lotericaExiste(Banco& banco, const std::string& loterica)
     return banco.preparar("SELECT 1 FROM loterica WHERE codigo = ?1").ligar(1, loterica).passo();
 }
 
+bool lotericaRemovida(Banco& banco, const std::string& loterica)
+{
+    return banco.preparar("SELECT 1 FROM loterica WHERE codigo = ?1 AND removida = 1").ligar(1, loterica).passo();
+}
+
 bool temChave(Banco& banco, const std::string& loterica)
 {
     return banco.preparar("SELECT 1 FROM chave_publicacao WHERE loterica = ?1").ligar(1, loterica).passo();
@@ -57,6 +62,8 @@ std::string gravarNova(Banco& banco, const std::string& loterica, SeJaTem seJaTe
     Transacao t(banco, Transacao::Tipo::escrita);
     if (!lotericaExiste(banco, loterica))
         throw ErroBanco("lotérica desconhecida: " + citarCampo(loterica));
+    if (lotericaRemovida(banco, loterica))
+        throw ErroBanco("lotérica removida: " + citarCampo(loterica));
     const bool tem = temChave(banco, loterica);
     if (tem && seJaTem == SeJaTem::recusar)
         throw ErroBanco("a lotérica " + citarCampo(loterica)
@@ -133,7 +140,9 @@ bool conferirChave(Banco& banco, const std::string& loterica, std::string_view c
     std::string guardada = hashDeNenhuma;
     bool achada = false;
     if (guardaChaves(banco)) {
-        Instrucao st = banco.preparar("SELECT hash FROM chave_publicacao WHERE loterica = ?1");
+        // A removed shop keeps its key only for the day it is imported again.
+        Instrucao st = banco.preparar("SELECT k.hash FROM chave_publicacao k JOIN loterica l ON l.codigo = k.loterica "
+                                      "WHERE k.loterica = ?1 AND l.removida = 0");
         st.ligar(1, loterica);
         if (st.passo() && st.vista(0).size() == dada.size()) {
             guardada = st.texto(0);

@@ -38,7 +38,8 @@ void revogarChave(Banco& banco, const std::string& loterica);
 std::vector<ChaveGuardada> listarChaves(Banco& banco);
 
 // Whether `chave` opens `loterica`: false as well for a shop without a key,
-// a shop that does not exist and a store that keeps no keys, in the same time.
+// a shop that does not exist or is removed, and a store that keeps no keys,
+// in the same time.
 bool conferirChave(Banco& banco, const std::string& loterica, std::string_view chave);
 
 }  // namespace servidor

@@ -163,15 +163,27 @@ TEST_F(Chaves, AListaDizQuemTemChaveEQuando)
     }
 }
 
-// A shop removed from the store takes its key with it: the key of a shop
-// added again under the same code must not open it.
-TEST_F(Chaves, ALotericaRemovidaLevaASuaChave)
+// A shop deleted from the store takes its key with it: the key of a shop
+// added again under the same code must not open it. One removed but kept
+// for the rankings opens with its key no more, and gets no new one.
+TEST_F(Chaves, ALotericaRemovidaNaoAbreMais)
 {
     const std::string central = criarChave(b.banco(), "210034");
     b.banco().executar("DELETE FROM loterica WHERE codigo = '210034'");
     b.loterica("210034", "Outra Lotérica no mesmo código");
     EXPECT_FALSE(abre("210034", central));
     EXPECT_TRUE(listarChaves(b.banco()).empty());
+
+    const std::string praca = criarChave(b.banco(), "210071");
+    b.banco().executar("UPDATE loterica SET removida = 1 WHERE codigo = '210071'");
+    EXPECT_FALSE(abre("210071", praca));
+    b.banco().executar("UPDATE loterica SET removida = 1 WHERE codigo = '210099'");
+    try {
+        criarChave(b.banco(), "210099");
+        ADD_FAILURE() << "uma lotérica removida ganhou chave";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(std::string(e.what()), "lotérica removida: \"210099\"");
+    }
 }
 
 // In a file: nothing of the key is written, only its hash; and a store of
