@@ -4,7 +4,6 @@
 #include "server/publicacao/chaves.h"
 #include "server/publicacao/enderecos.h"
 #include "server/publicacao/pagina.h"
-#include "server/publicacao/rota.h"
 
 #include <cctype>
 
@@ -125,15 +124,15 @@ Resposta AtendentePublicacao::atender(const PedidoHttp& pedido) const
         return texto(404, "nada aqui; a página da publicação está em /\n");
     if (rota.tipo == Rota::Tipo::boloes)
         return boloes(pedido, rota.loterica);
-    return paginas(pedido, int(rota.tipo));
+    return paginas(pedido, rota.tipo);
 }
 
-Resposta AtendentePublicacao::paginas(const PedidoHttp& pedido, int tipo) const
+Resposta AtendentePublicacao::paginas(const PedidoHttp& pedido, Rota::Tipo tipo) const
 {
     if (pedido.metodo != "GET" && pedido.metodo != "HEAD")
         return naoPermitido("GET, HEAD");
     Resposta r;
-    switch (Rota::Tipo(tipo)) {
+    switch (tipo) {
     case Rota::Tipo::script:
         r.corpo = paginaScript();
         r.tipo = "text/javascript; charset=utf-8";

@@ -6,6 +6,7 @@
 #include "server/http/atendente.h"
 #include "server/publicacao/boloes_da_loterica.h"
 #include "server/publicacao/freio.h"
+#include "server/publicacao/rota.h"
 
 #include <chrono>
 #include <cstddef>
@@ -44,7 +45,7 @@ public:
 
 private:
     struct Pedido;
-    Resposta paginas(const PedidoHttp& pedido, int tipo) const;
+    Resposta paginas(const PedidoHttp& pedido, Rota::Tipo tipo) const;
     Resposta boloes(const PedidoHttp& pedido, const std::string& loterica) const;
     Resposta fazer(Pedido& p) const;
     std::string cliente(const PedidoHttp& pedido) const;
