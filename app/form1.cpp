@@ -4,7 +4,9 @@
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
 #include "common/lista_texto.h"
+#include "common/marca_foco.h"
 #include "common/mensageiro.h"
+#include "common/rotulo_botao.h"
 #include "search/pesquisas.h"
 #include "theme/aplicar_tema.h"
 #include "theme/arquivo_cores.h"
@@ -27,9 +29,10 @@ namespace {
 
 constexpr Cor preto = 0x00000000;
 
-QLabel* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
+template <typename Rotulo = QLabel>
+Rotulo* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
 {
-    auto* rotulo = new QLabel(pai);
+    auto* rotulo = new Rotulo(pai);
     rotulo->setTextFormat(Qt::PlainText);
     rotulo->setAutoFillBackground(false);
     definirCorTexto(rotulo, corBranca);
@@ -136,7 +139,10 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     tabuleiro_.aoPintar = [this](int linha, Coluna coluna) {
         if (CaixaCor* c = caixa(linha, coluna))
             c->definirCor(tabuleiro_.cor(linha, coluna));
+        nomearCaixa(linha, coluna);
     };
+    marcaDeFoco_ = new MarcaDeFoco(this);
+    marcaDeFoco_->acompanhar(Label5);
 
     ControladorTema::Ligacoes ligacoes;
     ligacoes.tabuleiro = &tabuleiro_;
@@ -170,9 +176,12 @@ void Form1::montarControles()
     Combo1 = comboEditavel(Frame2, itensTriplos(), u"Todos os triplos devem bater"_s);
     Combo2 = comboEditavel(Frame2, itensAmarelos(), u"Todos os amarelos (botão direito) devem bater"_s);
     Command1 = botao(Frame2, u"Pesquisar"_s);
-    Label5 = rotuloTransparente(Frame2, 18, true);
+    auto* ajuda = rotuloTransparente<RotuloBotao>(Frame2, 18, true);
+    Label5 = ajuda;
     Label5->setText(u"?"_s);
     Label5->setCursor(Qt::PointingHandCursor);
+    // Space or Enter on the "?" reached with Tab: the same message as its click.
+    connect(ajuda, &RotuloBotao::acionado, this, [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
 
     Frame1 = moldura(area, u"Pesquisar pelo código ou nome da Lotérica"_s);
     Label9 = rotuloTransparente(Frame1);
@@ -193,6 +202,26 @@ void Form1::montarControles()
     Label11->setWordWrap(true);
 
     Label5->installEventFilter(this);
+    nomearControles();
+}
+
+// Names a screen reader tells apart; none of them is drawn.
+void Form1::nomearControles()
+{
+    List1->setAccessibleName(u"resultados"_s);
+    // The count label is read by its text, so that each new count is announced as its name changes.
+    Label7->setAccessibleDescription(u"contagem de resultados"_s);
+    // A screen reader reads an editable box by its text: the field that takes the focus carries the name.
+    for (const auto& [combo, oQue] : {std::pair{Combo1, u"tolerância de triplos"_s}, std::pair{Combo2, u"tolerância de amarelos"_s}}) {
+        combo->setAccessibleName(oQue);
+        combo->setAccessibleDescription(oQue);
+        combo->lineEdit()->setAccessibleName(oQue);
+    }
+    Command1->setAccessibleName(u"Pesquisar bolões"_s);
+    Command2->setAccessibleName(u"Pesquisar lotérica"_s);
+    Text2->setAccessibleName(u"código ou nome da lotérica"_s);
+    Label5->setAccessibleName(u"ajuda"_s);
+    Label5->setAccessibleDescription(u"o que as marcações e a tolerância de triplos pedem na pesquisa"_s);
 }
 
 void Form1::montarMenus()

@@ -2,6 +2,7 @@
 
 #include "app/layout.h"
 #include "app/servicos.h"
+#include "board/concurso.h"
 #include "board/tabuleiro.h"
 
 #include <QMainWindow>
@@ -19,6 +20,8 @@ class QPushButton;
 class QAction;
 class CaixaCor;
 class ListaTexto;
+class MarcaDeFoco;
+class TecladoTabuleiro;
 class ControladorTema;
 class Pesquisas;
 struct ControlesTema;
@@ -74,6 +77,7 @@ public:
     std::array<CaixaCor*, linhasTabuleiro> Picture3{};
 
     Tabuleiro& tabuleiro() { return tabuleiro_; }
+    const TecladoTabuleiro& teclado() const { return *teclado_; }
     ControladorTema& tema() { return *tema_; }
     const QString& idInstalacao() const { return idInstalacao_; }
 
@@ -91,6 +95,13 @@ private:
     void montarLinha0();
     void construirLinhas();
     void ligarLinha(int i);
+    void marcarLinhaInteira(int i);
+    void ligarTeclado();
+    void ordenarTabulacao();
+    void ordenarLeitura();
+    void nomearControles();
+    void nomearCaixa(int linha, Coluna coluna);
+    void nomearTabuleiro();
     void ligarPesquisas();
     void preencherLinhas(const QString& resposta);
     void posicionarLinhaConstruida(int i);
@@ -113,6 +124,9 @@ private:
     std::unique_ptr<ControladorTema> tema_;
     std::unique_ptr<Pesquisas> pesquisas_;
     QString idInstalacao_;
+    TecladoTabuleiro* teclado_ = nullptr;
+    MarcaDeFoco* marcaDeFoco_ = nullptr;
+    std::array<LeituraLinha, linhasTabuleiro> leituras_{};  // what a screen reader reads of the rows
     int linhasConstruidas_ = 1;
     QSize externoDoLayout_;         // the outer size the last layout was computed for
     bool label5Pressionado_ = false;  // a left press on "?" that has not been released yet
