@@ -6,7 +6,7 @@
 #include "common/lista_texto.h"
 #include "common/marca_foco.h"
 #include "common/mensageiro.h"
-#include "common/rotulo_botao.h"
+#include "common/botao_de_rotulo.h"
 #include "search/pesquisas.h"
 #include "theme/aplicar_tema.h"
 #include "theme/arquivo_cores.h"
@@ -29,10 +29,9 @@ namespace {
 
 constexpr Cor preto = 0x00000000;
 
-template <typename Rotulo = QLabel>
-Rotulo* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
+QLabel* rotuloTransparente(QWidget* pai, double pontos = 0, bool negrito = false, bool italico = false)
 {
-    auto* rotulo = new Rotulo(pai);
+    auto* rotulo = new QLabel(pai);
     rotulo->setTextFormat(Qt::PlainText);
     rotulo->setAutoFillBackground(false);
     definirCorTexto(rotulo, corBranca);
@@ -142,7 +141,7 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
         nomearCaixa(linha, coluna);
     };
     marcaDeFoco_ = new MarcaDeFoco(this);
-    marcaDeFoco_->acompanhar(Label5);
+    marcaDeFoco_->acompanhar(ajudaPeloTeclado);
 
     ControladorTema::Ligacoes ligacoes;
     ligacoes.tabuleiro = &tabuleiro_;
@@ -176,12 +175,14 @@ void Form1::montarControles()
     Combo1 = comboEditavel(Frame2, itensTriplos(), u"Todos os triplos devem bater"_s);
     Combo2 = comboEditavel(Frame2, itensAmarelos(), u"Todos os amarelos (botão direito) devem bater"_s);
     Command1 = botao(Frame2, u"Pesquisar"_s);
-    auto* ajuda = rotuloTransparente<RotuloBotao>(Frame2, 18, true);
-    Label5 = ajuda;
+    Label5 = rotuloTransparente(Frame2, 18, true);
     Label5->setText(u"?"_s);
     Label5->setCursor(Qt::PointingHandCursor);
     // Space or Enter on the "?" reached with Tab: the same message as its click.
-    connect(ajuda, &RotuloBotao::acionado, this, [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
+    auto* ajuda = new BotaoDeRotulo(Label5);
+    ajudaPeloTeclado = ajuda;
+    connect(ajuda, &BotaoDeRotulo::acionado, this,
+            [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
 
     Frame1 = moldura(area, u"Pesquisar pelo código ou nome da Lotérica"_s);
     Label9 = rotuloTransparente(Frame1);
@@ -220,8 +221,8 @@ void Form1::nomearControles()
     Command1->setAccessibleName(u"Pesquisar bolões"_s);
     Command2->setAccessibleName(u"Pesquisar lotérica"_s);
     Text2->setAccessibleName(u"código ou nome da lotérica"_s);
-    Label5->setAccessibleName(u"ajuda"_s);
-    Label5->setAccessibleDescription(u"o que as marcações e a tolerância de triplos pedem na pesquisa"_s);
+    ajudaPeloTeclado->setAccessibleName(u"ajuda"_s);
+    ajudaPeloTeclado->setAccessibleDescription(u"o que as marcações e a tolerância de triplos pedem na pesquisa"_s);
 }
 
 void Form1::montarMenus()

@@ -50,6 +50,7 @@ public:
     QComboBox* Combo2 = nullptr;
     QPushButton* Command1 = nullptr;
     QLabel* Label5 = nullptr;
+    QWidget* ajudaPeloTeclado = nullptr;  // the "?" for Tab and a screen reader
     QGroupBox* Frame1 = nullptr;
     QLabel* Label9 = nullptr;
     QLineEdit* Text2 = nullptr;

@@ -255,7 +255,7 @@ void Form1::ordenarTabulacao()
             ordem << c;
         }
     }
-    ordem << Check1 << Check2 << Label5 << Combo1 << Combo2 << Command1 << Text2 << Command2 << List1;
+    ordem << Check1 << Check2 << ajudaPeloTeclado << Combo1 << Combo2 << Command1 << Text2 << Command2 << List1;
     for (qsizetype k = 1; k < ordem.size(); ++k)
         setTabOrder(ordem[k - 1], ordem[k]);
     // The ring of the Tab order has no first widget of its own: the window

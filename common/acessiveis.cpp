@@ -1,9 +1,10 @@
 #include "common/acessiveis.h"
 
 #include "common/caixa_cor.h"
-#include "common/rotulo_botao.h"
+#include "common/botao_de_rotulo.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 
 #include <functional>
 
@@ -25,10 +26,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        // A label read by its text when it has no name of its own.
+        // A label's button read by the label's text when it has no name of its own.
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            if (const auto* rotulo = qobject_cast<const QLabel*>(widget()))
-                return rotulo->text();
+            if (const auto* botao = qobject_cast<const BotaoDeRotulo*>(widget()))
+                return botao->rotulo()->text();
         return QAccessibleWidget::text(t);
     }
 
@@ -64,9 +65,9 @@ QAccessibleInterface* fabrica(const QString& classe, QObject* objeto)
                                           {u"botão direito"_s, [caixa] { caixa->acionar(2); }},
                                           {u"botão do centro"_s, [caixa] { caixa->acionar(4); }}});
     }
-    if (classe == u"RotuloBotao"_s) {
-        auto* rotulo = static_cast<RotuloBotao*>(objeto);
-        return new BotaoAcessivel(rotulo, {{QAccessibleActionInterface::pressAction(), [rotulo] { rotulo->acionar(); }}});
+    if (classe == u"BotaoDeRotulo"_s) {
+        auto* botao = static_cast<BotaoDeRotulo*>(objeto);
+        return new BotaoAcessivel(botao, {{QAccessibleActionInterface::pressAction(), [botao] { botao->acionar(); }}});
     }
     return nullptr;
 }

@@ -182,8 +182,9 @@ TEST_F(Acessivel, OsControlesTemNomesQueOsDistinguemEACotagemEhAnunciada)
     EXPECT_EQ(nome(j.Command1), u"Pesquisar bolões"_s);
     EXPECT_EQ(nome(j.Command2), u"Pesquisar lotérica"_s);
     EXPECT_EQ(nome(j.Text2), u"código ou nome da lotérica"_s);
-    EXPECT_EQ(nome(j.Label5), u"ajuda"_s);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Label5)->role(), QAccessible::Button);
+    EXPECT_EQ(nome(j.ajudaPeloTeclado), u"ajuda"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(j.ajudaPeloTeclado)->role(), QAccessible::Button);
+    EXPECT_EQ(nome(j.Label5), u"?"_s) << "the label itself reads as it shows";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Label7)->text(QAccessible::Description),
               u"contagem de resultados"_s);
     EXPECT_EQ(j.Command1->text(), u"Pesquisar"_s) << "what the buttons show is the Part's";

@@ -251,7 +251,7 @@ TEST(TecladoNoTabuleiro, OTabuleiroEhUmaParadaDoTabAntesDosOutrosControles)
     ASSERT_TRUE(w.ok);
     Form1& j = w.j();
     w.irPara(5, 2);
-    const std::vector<QWidget*> ordem{j.Check1, j.Check2, j.Label5, j.Combo1, j.Combo2, j.Command1,
+    const std::vector<QWidget*> ordem{j.Check1, j.Check2, j.ajudaPeloTeclado, j.Combo1, j.Combo2, j.Command1,
                                       j.Text2, j.Command2, j.List1, j.Picture3[5]};
     for (QWidget* esperado : ordem) {
         w.tecla(Qt::Key_Tab);
