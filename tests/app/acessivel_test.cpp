@@ -141,6 +141,12 @@ TEST_F(Acessivel, CadaMudancaDeMarcaEhAnunciada)
     EXPECT_TRUE(primeira->state().focused);
     EXPECT_TRUE(primeira->state().focusable);
 
+    // A left release paints the row's other boxes white again: they were, so nothing is announced of them.
+    QTest::keyClick(j.Picture1[0], Qt::Key_Space);
+    EXPECT_EQ(anuncios.nomesMudados(j.Picture1[0]), QStringList{u"jogo 1, coluna 1, Time1a: seco"_s});
+    EXPECT_TRUE(anuncios.nomesMudados(j.Picture2[0]).isEmpty()) << "a box whose mark stays is not announced";
+    QTest::keyClick(j.Picture1[0], Qt::Key_Space);
+    anuncios.lista.clear();
     QTest::keyClick(j.Picture1[0], Qt::Key_Right);
     EXPECT_TRUE(anuncios.nomesMudados(j.Picture1[0]).isEmpty()) << "moving changes no mark";
     QTest::keyClick(j.Picture2[0], Qt::Key_T);

@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -266,6 +268,53 @@ TEST(TecladoNoTabuleiro, OTabuleiroEhUmaParadaDoTabAntesDosOutrosControles)
     w.tecla(Qt::Key_Backtab);
     EXPECT_EQ(w.foco(), j.Picture3[5]) << "Shift+Tab comes back to the box the board was on";
     EXPECT_EQ(w.caixas(), JanelaDeTeclado(temas[0]).caixas()) << "going through the window marks nothing";
+}
+
+// The "?" from the keyboard: Tab reaches it after the check boxes, and Space
+// or Enter show the help, as its click does; the help's text is the Part's.
+TEST(TecladoNoTabuleiro, OPontoDeInterrogacaoAbrePeloTeclado)
+{
+    prepararAplicacao();
+    JanelaDeTeclado w(temas[0]);
+    ASSERT_TRUE(w.ok);
+    QTest::mouseClick(w.j().Label5, Qt::LeftButton);
+    ASSERT_EQ(w.t.mensageiro.mensagens.size(), 1);
+    const QString ajuda = w.t.mensageiro.mensagens.first();
+    for (int n = 0; n < 4 && w.foco() != w.j().ajudaPeloTeclado; ++n)
+        w.tecla(Qt::Key_Tab);
+    ASSERT_EQ(w.foco(), w.j().ajudaPeloTeclado);
+    for (const Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        w.tecla(tecla);
+    EXPECT_EQ(w.t.mensageiro.mensagens, QStringList(4, ajuda)) << "each key shows the help the click shows";
+    w.tecla(Qt::Key_A);
+    EXPECT_EQ(w.t.mensageiro.mensagens.size(), 4) << "another key shows nothing";
+}
+
+// The menu bar from the keyboard, with no entry given an access key: Alt
+// alone takes the keyboard to the bar, the arrows go along it and open a
+// menu, Escape gives the keys back to where they were.
+TEST(TecladoNoTabuleiro, AltSozinhoLevaABarraDeMenus)
+{
+    prepararAplicacao();
+    JanelaDeTeclado w(temas[0]);
+    ASSERT_TRUE(w.ok);
+    Form1& j = w.j();
+    for (QAction* a : {j.rk_lt->menuAction(), j.mnconfig->menuAction(), j.mn_sobre}) {
+        EXPECT_FALSE(a->text().contains(u'&')) << "no access key";
+        EXPECT_TRUE(a->shortcut().isEmpty()) << "no shortcut";
+    }
+    QWidget* antes = w.foco();
+    QTest::keyPress(antes, Qt::Key_Alt);
+    QTest::keyRelease(antes, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(j.menuBar()->activeAction(), j.rk_lt->menuAction()) << "Alt alone must take the keyboard to the bar";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(j.menuBar()->activeAction(), j.mnconfig->menuAction());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(esperarAte([&] { return j.mnconfig->isVisible(); })) << "Down opens the menu";
+    QTest::keyClick(j.mnconfig, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(esperarAte([&] { return !j.mnconfig->isVisible() && j.menuBar()->activeAction() == nullptr; }));
+    EXPECT_EQ(w.foco(), antes) << "the keys go back to where they were";
 }
 
 // The surface around a box: the box itself, and the ring's place.
