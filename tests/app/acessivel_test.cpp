@@ -168,6 +168,8 @@ TEST_F(Acessivel, CadaMudancaDeMarcaEhAnunciada)
     EXPECT_EQ(j.Picture3[4]->cor(), azul);
     acoes->doAction(u"botão do centro"_s);
     EXPECT_EQ(nome(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: contra"_s);
+    QAccessible::queryAccessibleInterface(j.Picture1[5])->actionInterface()->doAction(u"botão direito"_s);
+    EXPECT_EQ(nome(j.Picture1[5]), u"jogo 6, coluna 1, Time6a: pelo menos"_s);
     j.Check2->setChecked(true);
     QAccessible::queryAccessibleInterface(j.Picture1[4])->actionInterface()->doAction(u"botão direito"_s);
     EXPECT_EQ(nome(j.Picture1[4]), u"jogo 5, coluna 1, Time5a: contra"_s) << "Check2 holds for the right button's action";

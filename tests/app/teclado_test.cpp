@@ -377,6 +377,13 @@ TEST(TecladoNoTabuleiro, AMarcaDoFocoSoComOTecladoEmXadrezForaDaCaixa)
         const Vista antes1 = vistaDe(j, primeira);
         const Vista antes2 = vistaDe(j, segunda);
         EXPECT_EQ(foraDaCaixa(antes2, fundo), 0) << "no mark of the focus before a key is used: only background around the box";
+        // Around the box that has the focus (its top stands under the menu bar, which has no pure white):
+        // not one white check either.
+        if (fundo != 0xFFFFFF) {
+            const Vista focada = vistaDe(j, j.Picture1[0]);
+            EXPECT_EQ(pixelsDe(focada.anel, 0xFFFFFF), pixelsDe(focada.caixa, 0xFFFFFF))
+                << "a mark of the focus around the focused box before any key";
+        }
 
         w.tecla(Qt::Key_Down);
         w.tecla(Qt::Key_Right);
