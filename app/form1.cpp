@@ -159,6 +159,7 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     const double tx = 1440.0 / logicalDpiX();
     const double ty = 1440.0 / logicalDpiY();
     resize(qRound(17475 / tx), qRound(11115 / ty) + menuBar()->sizeHint().height());
+    caberNaTela();
 }
 
 Form1::~Form1() = default;

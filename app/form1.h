@@ -111,6 +111,7 @@ private:
     void colocarLabel7SobALista();
     void layoutCompleto();
     void seguirQuadro();
+    void caberNaTela();
     void aplicarRetangulos(const Geometria& g);
     void aplicarTemaCompleto();
     ControlesTema controlesTema() const;

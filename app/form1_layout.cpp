@@ -149,8 +149,24 @@ void Form1::showEvent(QShowEvent* evento)
 
 void Form1::seguirQuadro()
 {
+    caberNaTela();
     if (!externoDoLayout_.isEmpty() && frameGeometry().size() != externoDoLayout_)
         layoutCompleto();
+}
+
+// A screen too small for the window's first size (a scale factor of 1.5 on
+// 1920 x 1080 pixels leaves 1280 x 720): the window fits the screen's
+// available area, its frame included once the window manager has drawn it,
+// and the proportional layout follows, as it does for any size. Where the
+// window fits, nothing changes.
+void Form1::caberNaTela()
+{
+    const QScreen* tela = screen();
+    if (!tela)
+        return;
+    const QSize maximo = tela->availableGeometry().size() - (frameGeometry().size() - size());
+    if (width() > maximo.width() || height() > maximo.height())
+        resize(size().boundedTo(maximo));
 }
 
 // A window manager may offer to maximise any resizable window; the window
