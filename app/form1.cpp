@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/quadro_x11.h"
 #include "app/textos.h"
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
@@ -160,6 +161,7 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     const double ty = 1440.0 / logicalDpiY();
     resize(qRound(17475 / tx), qRound(11115 / ty) + menuBar()->sizeHint().height());
     caberNaTela();
+    quadroX11_ = std::make_unique<QuadroX11>(*this, [this] { seguirQuadro(); });
 }
 
 Form1::~Form1() = default;

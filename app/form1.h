@@ -21,6 +21,7 @@ class QAction;
 class CaixaCor;
 class ListaTexto;
 class MarcaDeFoco;
+class QuadroX11;
 class TecladoTabuleiro;
 class ControladorTema;
 class Pesquisas;
@@ -112,6 +113,7 @@ private:
     void layoutCompleto();
     void seguirQuadro();
     void caberNaTela();
+    void lembrarNormal();
     void aplicarRetangulos(const Geometria& g);
     void aplicarTemaCompleto();
     ControlesTema controlesTema() const;
@@ -125,11 +127,14 @@ private:
     Tabuleiro tabuleiro_;
     std::unique_ptr<ControladorTema> tema_;
     std::unique_ptr<Pesquisas> pesquisas_;
+    std::unique_ptr<QuadroX11> quadroX11_;
     QString idInstalacao_;
     TecladoTabuleiro* teclado_ = nullptr;
     MarcaDeFoco* marcaDeFoco_ = nullptr;
     std::array<LeituraLinha, linhasTabuleiro> leituras_{};  // what a screen reader reads of the rows
     int linhasConstruidas_ = 1;
+    QRect normal_;                  // where a maximise that the window refuses puts it back
+    bool voltarAoNormal_ = false;   // a maximise refused, the window not back yet
     QSize externoDoLayout_;         // the outer size the last layout was computed for
     bool label5Pressionado_ = false;  // a left press on "?" that has not been released yet
 };

@@ -128,6 +128,7 @@ void Form1::layoutCompleto()
 void Form1::resizeEvent(QResizeEvent* evento)
 {
     QMainWindow::resizeEvent(evento);
+    lembrarNormal();
     layoutCompleto();
 }
 
@@ -138,6 +139,7 @@ void Form1::resizeEvent(QResizeEvent* evento)
 void Form1::moveEvent(QMoveEvent* evento)
 {
     QMainWindow::moveEvent(evento);
+    lembrarNormal();
     seguirQuadro();
 }
 
@@ -169,15 +171,46 @@ void Form1::caberNaTela()
         resize(size().boundedTo(maximo));
 }
 
-// A window manager may offer to maximise any resizable window; the window
-// cannot be maximised, so it goes back to its normal state.
+// The window has no maximise button, but openbox draws one on every window
+// it can move and resize whatever the window asks (it leaves the Motif
+// hints' maximise out on purpose), and so does Qt's own title bar on
+// Wayland. Their maximise is put back at once, to the place and size the
+// window had: the toolkit's own notion of that size may already be the
+// maximised one, whose resize comes before the news that it was a maximise.
 void Form1::changeEvent(QEvent* evento)
 {
     QMainWindow::changeEvent(evento);
     if (evento->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
         return;
+    voltarAoNormal_ = normal_.isValid();
     QMetaObject::invokeMethod(
-        this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            if (normal_.isValid())
+                setGeometry(normal_);
+        },
+        Qt::QueuedConnection);
+}
+
+// The place and size to go back to: any the window takes while it is not
+// maximised and does not fill the screen as a maximise does. A refused
+// maximise's resize that comes after the window was put back (the window
+// manager's answers cross the program's) is undone too.
+void Form1::lembrarNormal()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QScreen* tela = screen();
+    const QSize livre = tela ? tela->availableGeometry().size() : QSize();
+    const bool enche = tela && (frameGeometry().width() >= livre.width() || frameGeometry().height() >= livre.height());
+    if (voltarAoNormal_ && enche) {
+        QMetaObject::invokeMethod(this, [this] { setGeometry(normal_); }, Qt::QueuedConnection);
+        return;
+    }
+    voltarAoNormal_ = false;
+    if (!enche)
+        normal_ = geometry();
 }
 
 // While a row is built: the X box right after the left text, all at the row's top.
