@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace {
@@ -182,12 +183,15 @@ void Form1::changeEvent(QEvent* evento)
     QMainWindow::changeEvent(evento);
     if (evento->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
         return;
-    voltarAoNormal_ = normal_.isValid();
+    // On Wayland the compositor gives the size back itself, and a size of the
+    // program's own before its answer would break the protocol.
+    const bool porX11 = QGuiApplication::platformName() == QLatin1StringView("xcb");
+    voltarAoNormal_ = porX11 && normal_.isValid();
     QMetaObject::invokeMethod(
         this,
         [this] {
             setWindowState(windowState() & ~Qt::WindowMaximized);
-            if (normal_.isValid())
+            if (voltarAoNormal_)
                 setGeometry(normal_);
         },
         Qt::QueuedConnection);
