@@ -167,7 +167,10 @@ void Form1::caberNaTela()
     const QScreen* tela = screen();
     if (!tela)
         return;
-    const QSize maximo = tela->availableGeometry().size() - (frameGeometry().size() - size());
+    // At a fractional scale the frame's size is rounded in this window's
+    // pixels: one pixel to spare keeps the screen's last one free of it.
+    const int folga = devicePixelRatioF() == qRound(devicePixelRatioF()) ? 0 : 1;
+    const QSize maximo = tela->availableGeometry().size() - (frameGeometry().size() - size()) - QSize(folga, folga);
     if (width() > maximo.width() || height() > maximo.height())
         resize(size().boundedTo(maximo));
 }
