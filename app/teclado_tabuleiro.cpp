@@ -96,8 +96,9 @@ bool TecladoTabuleiro::tecla(CaixaCor* caixa, QKeyEvent* evento)
 
 bool TecladoTabuleiro::eventFilter(QObject* objeto, QEvent* evento)
 {
-    auto* caixa = static_cast<CaixaCor*>(objeto);
+    // Only the boxes are watched; a box being destroyed is one no longer, so it is not cast before a key.
     if (evento->type() == QEvent::KeyPress) {
+        auto* caixa = static_cast<CaixaCor*>(objeto);
         if (!tecla(caixa, static_cast<QKeyEvent*>(evento)))
             return false;
         // From here on the window shows where the keyboard is, as its other controls do.
