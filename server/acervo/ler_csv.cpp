@@ -1,5 +1,6 @@
 #include "server/acervo/ler_csv.h"
 
+#include "server/base/caracteres.h"
 #include "server/base/utf8.h"
 
 #include <algorithm>
@@ -14,13 +15,10 @@ constexpr std::int64_t precoMaximo = 100'000'00;  // R$ 100.000,00 per share
 constexpr int cotasMaximas = 100'000;
 constexpr std::size_t maiorCodigo = 64;  // bytes of codigo_bolao
 
-std::string_view aparar(std::string_view t)
+// Blanks at either end, and the CR of a line ended by CR LF.
+std::string_view apararCampo(std::string_view t)
 {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
+    return aparar(apararFim(t, " \t\r"));
 }
 
 std::vector<std::string_view> cortarCampos(std::string_view linha)
@@ -29,7 +27,7 @@ std::vector<std::string_view> cortarCampos(std::string_view linha)
     std::size_t inicio = 0;
     for (;;) {
         const auto fim = linha.find(';', inicio);
-        campos.push_back(aparar(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
+        campos.push_back(apararCampo(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
         if (fim == std::string_view::npos)
             return campos;
         inicio = fim + 1;
@@ -172,7 +170,7 @@ LeitorCsv::LeitorCsv(std::istream& entrada) : entrada_(entrada)
             throw ErroCsv(1, "erro de leitura do arquivo");
         throw ErroCsv(1, "arquivo vazio: falta o cabeçalho");
     }
-    auto c = lerCabecalho(aparar(texto_));
+    auto c = lerCabecalho(apararCampo(texto_));
     if (const Erro* e = std::get_if<Erro>(&c))
         throw ErroCsv(1, e->motivo);
     cabecalho_ = std::get<CabecalhoCsv>(c);
@@ -182,7 +180,7 @@ std::optional<LinhaLida> LeitorCsv::proxima()
 {
     while (std::getline(entrada_, texto_)) {
         ++numero_;
-        if (!aparar(texto_).empty())
+        if (!apararCampo(texto_).empty())
             return LinhaLida{numero_, lerLinha(cabecalho_, texto_)};
     }
     // Without this a read error midway would pass for the end of the file.
