@@ -17,7 +17,6 @@ using namespace processo;
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
 
-constexpr std::size_t corpoMaximo = 65'536;
 constexpr std::size_t alvoMaximo = 8192;
 constexpr unsigned porEndereco = 256;
 constexpr unsigned conexoes = 4096;
@@ -64,8 +63,9 @@ TEST_F(ProcessoLimites, CorpoEAlvoNoLimiteAtendidosUmAlemRecusado)
         return "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(n)
             + "\r\n\r\n" + std::string(n, 'a');
     };
-    EXPECT_EQ(statusDe(comCorpo(corpoMaximo)), 200);
-    EXPECT_EQ(statusDe(comCorpo(corpoMaximo + 1)), 413);
+    // The players' port takes no body: a length of nothing, and no more.
+    EXPECT_EQ(statusDe(comCorpo(0)), 200);
+    EXPECT_EQ(statusDe(comCorpo(1)), 413);
     const auto alvoDe = [](std::size_t n) { return concurso + "&x=" + std::string(n - concurso.size() - 3, 'a'); };
     ASSERT_EQ(alvoDe(alvoMaximo).size(), alvoMaximo);
     EXPECT_EQ(statusDe(teste::pedidoGet(alvoDe(alvoMaximo))), 200);
