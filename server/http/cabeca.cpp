@@ -174,7 +174,8 @@ LeituraDaCabeca LeitorDeCabeca::concluir(std::string_view entrada)
             fechar = fechar || nomeia(valor, "close");
             manter = manter || nomeia(valor, "keep-alive");
         } else if (mesmoNome(nome, "Expect")) {
-            c.pedeContinuar = mesmoNome(valor, "100-continue");
+            // A list, however many fields it comes in.
+            c.pedeContinuar = c.pedeContinuar || nomeia(valor, "100-continue");
         } else if (mesmoNome(nome, "Content-Length")) {
             // Plain digits within the bound: conferirCabecalhos() saw to it.
             std::from_chars(valor.data(), valor.data() + valor.size(), c.tamanho);

@@ -2,6 +2,7 @@
 // each sequence of bytes is read as on each kind of listener, and that it is
 // read the same however the client's bytes are cut into pieces.
 
+#include "fuzz/servidor/juizo.h"
 #include "server/http/leitura.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,12 @@ std::vector<Caso> casos()
         {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nxy", {"100", "PUT /a [xy]"},
          &lojas},
         {"PUT /a HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\nxy", {"PUT /a [xy] (fecha)"}, &lojas},
+        // Expect is a list, however many fields it comes in.
+        {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nExpect: \r\nContent-Length: 2\r\n\r\nxy",
+         {"100", "PUT /a [xy]"},
+         &lojas},
+        {"PUT /a HTTP/1.1\r\n" + h + "Expect: x, 100-Continue\r\nContent-Length: 2\r\n\r\nxy", {"100", "PUT /a [xy]"},
+         &lojas},
         {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nContent-Length: 0\r\n\r\n", {"PUT /a"}, &lojas},
         {"PUT /a HTTP/1.1\r\n" + h + "Content-Length: 64\r\n\r\n" + std::string(64, 'x'),
          {"PUT /a [" + std::string(64, 'x') + "]"},
@@ -179,6 +186,16 @@ TEST(LeitorDePedidos, OsCortesDosPedacosNaoMudamALeitura)
         for (std::size_t corte = 1; corte < caso.bytes.size() && corte < 400; ++corte)
             ASSERT_EQ(lerEmPedacos({caso.bytes.substr(0, corte), caso.bytes.substr(corte)}, *caso.regra), caso.eventos)
                 << "cortado em " << corte;
+    }
+}
+
+// An independent parser reads each case as the server does, but for the
+// differences docs/servidor.md lists.
+TEST(LeitorDePedidos, OBeastLeCadaCasoComoNos)
+{
+    for (const Caso& caso : casos()) {
+        SCOPED_TRACE(testing::PrintToString(caso.bytes.substr(0, 100)));
+        EXPECT_EQ(juiz::divergencia(caso.bytes, *caso.regra, cabecaMaxima), "");
     }
 }
 
