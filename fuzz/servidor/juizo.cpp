@@ -335,6 +335,9 @@ std::string divergencia(std::string_view bytes, const RegraDoOuvinte& regra, std
         }
         if (std::string d = julgarPedido(e, inicio, b, n); !d.empty())
             return onde + d;
+        // The differences are the server's to keep: what it refuses and Beast takes, it must refuse.
+        if (const std::set<int> s = previstas(b, n, resto.size(), regra, cabecaMaxima); !s.empty())
+            return onde + "aceitamos o que recusaríamos com " + std::to_string(*s.begin());
         // A Continue for a body that is awaited, and only then (RFC 9110 §10.1.1).
         const bool esperaContinue = b.versao == 11 && !e.corpo.empty()
             && std::any_of(b.campos.begin(), b.campos.end(), [](const auto& c) {

@@ -3,9 +3,12 @@
 // The server's reading of a connection's bytes judged against an
 // independent parser's (referencia.h): where each request ends, its method,
 // target, version, fields and body, whether the connection goes on, and
-// whether it is taken at all. They may differ only as docs/servidor.md
-// lists, each difference for its reason; the list is the one in
-// `previstas()` here, applied where noted in juizo.cpp.
+// whether it is taken at all. They may differ only as the list in
+// docs/servidor.md says, each difference for its reason, and the server
+// must keep its side of each: juizo.cpp applies them in normalizar() (the
+// forms of a head Beast does not take), previstas() (what the server
+// refuses and Beast takes), julgarPedido() (close beside keep-alive) and
+// proxyConnectionIlegivel().
 
 #include "server/http/regra.h"
 
