@@ -17,18 +17,6 @@ constexpr std::size_t metodoMaisLongo = 32;
 constexpr std::string_view metodosConhecidos[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
                                                   "CONNECT", "OPTIONS", "TRACE", "PATCH"};
 
-// Whether `lista` (a comma-separated field value) names `item`.
-bool nomeia(std::string_view lista, std::string_view item)
-{
-    for (std::size_t i = 0; i <= lista.size();) {
-        const auto fim = std::min(lista.find(',', i), lista.size());
-        if (mesmoNome(aparar(lista.substr(i, fim - i)), item))
-            return true;
-        i = fim + 1;
-    }
-    return false;
-}
-
 Recusa recusa(std::string motivo, int status = 400)
 {
     return Recusa{status, std::move(motivo)};
@@ -171,11 +159,11 @@ LeituraDaCabeca LeitorDeCabeca::concluir(std::string_view entrada)
     bool fechar = false, manter = false;
     for (const auto& [nome, valor] : cabecalhos_) {
         if (mesmoNome(nome, "Connection")) {
-            fechar = fechar || nomeia(valor, "close");
-            manter = manter || nomeia(valor, "keep-alive");
+            fechar = fechar || listaNomeia(valor, "close");
+            manter = manter || listaNomeia(valor, "keep-alive");
         } else if (mesmoNome(nome, "Expect")) {
             // A list, however many fields it comes in.
-            c.pedeContinuar = c.pedeContinuar || nomeia(valor, "100-continue");
+            c.pedeContinuar = c.pedeContinuar || listaNomeia(valor, "100-continue");
         } else if (mesmoNome(nome, "Content-Length")) {
             // Plain digits within the bound: conferirCabecalhos() saw to it.
             std::from_chars(valor.data(), valor.data() + valor.size(), c.tamanho);

@@ -41,6 +41,13 @@ struct Codificacoes final {
 
 }  // namespace
 
+bool listaNomeia(std::string_view lista, std::string_view item)
+{
+    bool nomeia = false;
+    paraCadaElemento(lista, [&](std::string_view e) { nomeia = nomeia || mesmoNome(e, item); });
+    return nomeia;
+}
+
 std::optional<Recusa> conferirCabecalhos(std::span<const Cabecalho> cabecalhos, bool http11, std::size_t corpoMaximo)
 {
     int hosts = 0, tamanhos = 0, transferencias = 0;

@@ -30,6 +30,10 @@ using Cabecalho = std::pair<std::string_view, std::string_view>;  // name, value
 // Content-Length, at most `corpoMaximo` bytes (0: none at all).
 std::optional<Recusa> conferirCabecalhos(std::span<const Cabecalho> cabecalhos, bool http11, std::size_t corpoMaximo);
 
+// Whether a comma-separated field value (a list, RFC 9110 §5.6.1) names
+// `item`, in any case, blanks around its elements left out.
+bool listaNomeia(std::string_view lista, std::string_view item);
+
 // The target in origin form: an absolute-form target ("http://host:port/…")
 // stands for its path; a control byte anywhere refuses it.
 OuErro<std::string_view> alvoDeOrigem(std::string_view alvo);
