@@ -1,5 +1,11 @@
 #include "fuzz/servidor/referencia.h"
 
+// GCC under the sanitizers takes an empty boost::optional that Beast returns
+// for one that may be read unset.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/rfc7230.hpp>
