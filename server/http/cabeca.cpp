@@ -22,6 +22,19 @@ Recusa recusa(std::string motivo, int status = 400)
     return Recusa{status, std::move(motivo)};
 }
 
+// The first word of a request line, whole or not yet: what can never
+// become a method is refused as soon as it is seen, and the same way when
+// the line comes whole, so that the cuts change nothing.
+std::optional<Recusa> primeiraPalavra(std::string_view inicio)
+{
+    const std::string_view palavra = inicio.substr(0, std::min(inicio.find(' '), metodoMaisLongo + 1));
+    if (!std::all_of(palavra.begin(), palavra.end(), deToken))
+        return recusa("linha de pedido ilegível");
+    if (palavra.size() > metodoMaisLongo)
+        return recusa("método desconhecido", 501);
+    return std::nullopt;
+}
+
 // One field line, without its CR LF.
 std::optional<Recusa> conferirCampo(std::string_view linha)
 {
@@ -66,15 +79,9 @@ LeituraDaCabeca LeitorDeCabeca::continuar(std::string_view entrada)
         const auto fim = entrada.find('\n', busca_);
         if (fim == std::string_view::npos) {
             busca_ = entrada.size();
-            // What can never become a method is refused without waiting for more.
-            if (!primeiraLida_ && entrada.substr(pos_) != "\r") {
-                const std::string_view inicio = entrada.substr(pos_, metodoMaisLongo + 1);
-                const std::string_view metodo = inicio.substr(0, inicio.find(' '));
-                if (!std::all_of(metodo.begin(), metodo.end(), deToken))
-                    return recusa("linha de pedido ilegível");
-                if (metodo.size() > metodoMaisLongo)
-                    return recusa("método desconhecido", 501);
-            }
+            if (!primeiraLida_ && entrada.substr(pos_) != "\r")
+                if (auto r = primeiraPalavra(entrada.substr(pos_)))
+                    return *r;
             return CabecaIncompleta{};
         }
         const std::size_t inicio = pos_;
@@ -114,6 +121,8 @@ std::optional<Recusa> LeitorDeCabeca::linhaDePedido(std::string_view linha, std:
         alvo_ = inicio + primeiro + 1;
         tamanhoAlvo_ = ultimo - primeiro - 1;
     }
+    if (auto r = primeiraPalavra(linha))
+        return r;
     if (segundo == std::string_view::npos || segundo != ultimo || segundo == primeiro + 1
         || !token(linha.substr(0, primeiro)))
         return recusa("linha de pedido ilegível");
