@@ -86,6 +86,10 @@ LeituraDaCabeca LeitorDeCabeca::continuar(std::string_view entrada)
         }
         const std::size_t inicio = pos_;
         pos_ = busca_ = fim + 1;
+        // Judged first, as when the line had not yet come whole.
+        if (!primeiraLida_)
+            if (auto r = primeiraPalavra(entrada.substr(inicio, fim - inicio)))
+                return *r;
         // A bare LF ends a line as CR LF does, as the protocol allows; a CR anywhere else has no reading.
         const std::size_t semCr = fim > inicio && entrada[fim - 1] == '\r' ? fim - 1 : fim;
         const std::string_view linha = entrada.substr(inicio, semCr - inicio);
@@ -121,8 +125,6 @@ std::optional<Recusa> LeitorDeCabeca::linhaDePedido(std::string_view linha, std:
         alvo_ = inicio + primeiro + 1;
         tamanhoAlvo_ = ultimo - primeiro - 1;
     }
-    if (auto r = primeiraPalavra(linha))
-        return r;
     if (segundo == std::string_view::npos || segundo != ultimo || segundo == primeiro + 1
         || !token(linha.substr(0, primeiro)))
         return recusa("linha de pedido ilegível");

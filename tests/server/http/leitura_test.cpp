@@ -133,6 +133,7 @@ std::vector<Caso> casos()
         {std::string(33, 'G'), {"recusa 501"}},  // longer than any method, refused before its line ends
         {std::string(33, 'G') + " /a HTTP/0.1\r\n" + h + "\r\n", {"recusa 501"}},  // and so when it comes whole
         {std::string(33, 'G') + "\r\n" + h + "\r\n", {"recusa 501"}},
+        {std::string(33, 'G') + " /a\rb HTTP/1.1\r\n" + h + "\r\n", {"recusa 501"}},
         {"GET /" + std::string(cabecaMaxima, 'a'), {"recusa 414"}},
         {get("X: " + std::string(cabecaMaxima, 'b')), {"recusa 431"}},
         // What can never be a method is refused before its line ends.
