@@ -4,21 +4,9 @@
 
 namespace servidor {
 
-bool deToken(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-        || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 bool token(std::string_view t)
 {
     return !t.empty() && std::all_of(t.begin(), t.end(), deToken);
-}
-
-bool mesmoNome(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return minuscula(x) == minuscula(y); });
 }
 
 std::string_view aparar(std::string_view t, std::string_view fora)

@@ -100,8 +100,9 @@ void LeitorDePedidos::guardarCampos(const Cabeca& c)
     pedido_.campos.clear();
     for (const auto& [nome, valor] : c.campos) {
         const std::size_t n = pedido_.texto_.size();
-        std::transform(nome.begin(), nome.end(), std::back_inserter(pedido_.texto_), minuscula);
-        pedido_.texto_.append(valor);
+        pedido_.texto_.append(nome).append(valor);
+        std::transform(pedido_.texto_.begin() + std::ptrdiff_t(n), pedido_.texto_.begin() + std::ptrdiff_t(n + nome.size()),
+                       pedido_.texto_.begin() + std::ptrdiff_t(n), minuscula);
         const std::string_view t = pedido_.texto_;
         pedido_.campos.push_back({t.substr(n, nome.size()), t.substr(n + nome.size(), valor.size())});
     }
