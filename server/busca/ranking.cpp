@@ -10,14 +10,14 @@ int pontuar(Mascara colunas, Mascara resultado, Criterio criterio)
 {
     if (criterio == Criterio::pontos)
         return std::popcount(colunas & resultado);
-    int secos = 0;
-    for (int j = 0; j < jogosPorConcurso; ++j) {
-        const Colunas c = colunasDoJogo(colunas, j);
-        secos += std::popcount(c) == 1 && (c & colunasDoJogo(resultado, j));
-    }
-    return secos;
+    return std::popcount(linhasComUma(colunas) & linhasComAlgum(colunas & resultado));
 }
 
+// Every pool of the past contests is counted: with the popcount
+// instruction where the processor has it, though the build targets every x86-64.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 std::vector<Classificacao> classificar(std::span<const Apuracao> apuracoes, Criterio criterio,
                                        std::size_t limite)
 {
