@@ -141,4 +141,47 @@ TEST(Guardadas, CadaConjuntoComAsSuasEUmaSoParaOMesmoFiltro)
     EXPECT_NE(atender(copia, pesquisa(teste::mat({{0, "1,"}}))).corpo, primeira.corpo);
 }
 
+// Requests that differ in what their answer depends on, asked one after
+// another of one set: each answer is the one a set that keeps nothing of
+// the others gives, so no two of them share a kept answer.
+TEST(Guardadas, PedidosDiferentesNaoSeConfundem)
+{
+    teste::BancoDeTeste b;
+    b.loterica("10", "Casa Um");
+    b.loterica("Casa", "Outra Casa");
+    // Pools that miss none, one or both of two triples, and of two yellows.
+    b.bolao("10", {{0, "1X2"}, {1, "1X2"}, {2, "X"}, {3, "2"}}, 500);
+    b.bolao("10", {{0, "1"}, {1, "1X2"}, {2, "1X"}, {3, "12"}}, 600);
+    b.bolao("Casa", {{0, "X"}, {1, "2"}, {2, "X"}, {3, "1"}}, 700);
+    b.bolao("Casa", {{0, "X"}, {1, "2"}, {2, "1"}, {3, "1"}}, 800);
+    b.concursoPassado(800, "11111111111111");
+    const Acervo a = b.acervo();
+    const std::string triplos = teste::mat({{0, "1,X,2,"}, {1, "1,X,2,"}});
+    const std::string amarelos = teste::mat({{2, "XA"}, {3, "2A"}});
+    const std::string alvos[] = {
+        pesquisa(triplos, 0, 0), pesquisa(triplos, 1, 0), pesquisa(triplos, 2, 0),
+        pesquisa(amarelos, 0, 0), pesquisa(amarelos, 0, 1), pesquisa(amarelos, 0, 2),
+        pesquisa(teste::mat({{0, "1,1R"}})),
+        pesquisa(teste::mat({{0, "1R"}})), pesquisa(teste::mat({})),
+        "/PesquisarJogosPeloCdigo=Casa&user=-77&versao=%202.3",
+        "/PesquisarJogosPeloCdigo=10&user=-77&versao=%202.3",
+        "/loteca.php?PegarLoterica=x;Casa&versao=%202.3&phone=C&user=-77",
+        "/loteca.php?PegarLoterica=x;10&versao=%202.3&phone=C&user=-77",
+        "/controle.php?rankings=user=-77&nomeapp=ravelta_app&versao=%202.3",
+        "/controle.php?rankings2=user=-77&nomeapp=ravelta_app&versao=%202.3",
+        "/menupc&versao=%202.3&phone=C&timer=1",
+    };
+    std::vector<std::string> sozinhas;
+    for (const std::string& alvo : alvos) {
+        const Acervo limpa = a;  // a copy keeps nothing
+        sozinhas.push_back(atender(limpa, alvo).corpo);
+    }
+    for (int volta = 0; volta < 2; ++volta)
+        for (std::size_t i = 0; i < std::size(alvos); ++i)
+            EXPECT_EQ(atender(a, alvos[i]).corpo, sozinhas[i]) << alvos[i];
+    // Each tolerance changes these answers: the test would not see a key that drops one.
+    for (const std::size_t i : {0u, 1u, 3u, 4u})
+        EXPECT_NE(sozinhas[i], sozinhas[i + 1]) << alvos[i];
+}
+
 }  // namespace
