@@ -5,7 +5,8 @@
 #   servidor      the reference server on the demo store
 #   nginx         nginx serving the same answers' bytes as files
 #   proxy         deploy/nginx/quinvara-servidor.conf in front of the server
-#   proxy-nginx   the same file in front of the static nginx
+#   proxy-nginx   the same file in front of the static nginx (proxy / proxy-nginx:
+#                 the hop with the same proxy; proxy / servidor: what the hop costs)
 #
 # All four pinned to the same cores (NUCLEOS), each nginx with as many
 # workers as the server has threads; wrk on other cores (NUCLEOS_WRK), its
@@ -151,11 +152,12 @@ nginxPrincipal estatico "
   }"
 esperarPorta 127.0.0.5
 
-# The shipped file with one upstream, and without its limits per client,
-# which are there to refuse a load like this one.
+# The shipped file, its three upstreams all on the one server behind it,
+# and without its limits per client, which are there to refuse a load like
+# this one.
 proxy() {  # name, address it listens on, upstream's address
-  sed -e '/server 127\.0\.0\.[34]:455/d' -e '/^[[:space:]]*limit_/d' \
-      -e "s/127\.0\.0\.2:455/$3:$porta/" -e "s/listen 127\.0\.0\.1:455/listen $2:$porta/" "$conf" >"$pasta/$1.conf"
+  sed -e '/^[[:space:]]*limit_/d' -e "s/127\.0\.0\.[234]:455/$3:$porta/" \
+      -e "s/listen 127\.0\.0\.1:455/listen $2:$porta/" "$conf" >"$pasta/$1.conf"
   nginxPrincipal "$1" "  keepalive_requests 1000000;
   include $pasta/$1.conf;"
   esperarPorta "$2"
