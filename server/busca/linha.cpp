@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 namespace servidor {
 
@@ -25,6 +26,8 @@ struct Fixo final {
 template <std::size_t N>
 Fixo<N> fixo(std::string_view t)
 {
+    if (t.size() > N)
+        throw std::logic_error("linha: texto maior que o seu lugar: " + std::string(t));
     Fixo<N> x;
     std::copy(t.begin(), t.end(), x.texto.begin());
     x.tamanho = t.size();
