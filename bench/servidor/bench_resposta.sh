@@ -21,6 +21,9 @@
 #
 #   bench/servidor/bench_resposta.sh [build dir] [seconds a run] [rounds]
 #
+# SERVIDOR names another server binary to measure (an earlier build, say),
+# with the build dir's tools.
+#
 # As root it runs in a network namespace of its own, on port 455; as a
 # plain user on the machine's loopback, on port PORTA (18455): nginx's
 # workers cannot take another user in a user namespace.
@@ -46,7 +49,7 @@ nucleos=${NUCLEOS:-0-4}
 nucleosWrk=${NUCLEOS_WRK:-5-12}
 origens=${ORIGENS:-30}
 fiosWrk=${FIOS_WRK:-8}
-servidor=$construcao/quinvara-servidor
+servidor=$(realpath "${SERVIDOR:-$construcao/quinvara-servidor}")
 gerador=$construcao/bench/servidor/pesquisas_realistas
 preload=$construcao/bench/servidor/origens.so
 conf=$raiz/deploy/nginx/quinvara-servidor.conf
