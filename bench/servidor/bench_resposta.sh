@@ -22,7 +22,7 @@
 #   bench/servidor/bench_resposta.sh [build dir] [seconds a run] [rounds]
 #
 # SERVIDOR names another server binary to measure (an earlier build, say),
-# with the build dir's tools.
+# with the build dir's tools; CONF_NGINX another file for the proxy.
 #
 # As root it runs in a network namespace of its own, on port 455; as a
 # plain user on the machine's loopback, on port PORTA (18455): nginx's
@@ -52,7 +52,7 @@ fiosWrk=${FIOS_WRK:-8}
 servidor=$(realpath "${SERVIDOR:-$construcao/quinvara-servidor}")
 gerador=$construcao/bench/servidor/pesquisas_realistas
 preload=$construcao/bench/servidor/origens.so
-conf=$raiz/deploy/nginx/quinvara-servidor.conf
+conf=$(realpath "${CONF_NGINX:-$raiz/deploy/nginx/quinvara-servidor.conf}")
 ulimit -n "$(ulimit -Hn)"
 
 pasta=$(mktemp -d /tmp/bench-resposta.XXXXXX)
