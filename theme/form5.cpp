@@ -1,7 +1,9 @@
 #include "theme/form5.h"
 
 #include "common/caixa_cor.h"
+#include "common/marca_foco.h"
 #include "theme/aplicar_tema.h"
+#include "theme/nome_cor.h"
 #include "theme/seletor_cor.h"
 
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -39,6 +42,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     : QDialog(parent), seletor_(seletor)
 {
     setWindowTitle(u"Quinvara"_s);
+    // Every window's caption is the program's: a screen reader is told which window this is.
+    setAccessibleName(u"cores"_s);
     definirCorFundo(this, corPreta);
 
     const double twipsPorPixel = 1440.0 / logicalDpiY();
@@ -53,8 +58,9 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     for (std::size_t i = 0; i < indiceCor::quantidade; ++i) {
         Picture1[i] = new CaixaCor(this);
         colocar(Picture1[i], posicaoAmostra[i]);
-        Picture1[i]->definirCor(registro.cores[i]);
         const int indice = static_cast<int>(i);
+        definirAmostra(indice, registro.cores[i]);
+        Picture1[i]->setAccessibleName(legendas[i]);
         connect(Picture1[i], &CaixaCor::clicado, this, [this, indice] {
             const Cor escolhida = seletor_.escolherCor(this, false, corAmostra(indice));
             if (escolhida != -1)
@@ -66,6 +72,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         colocar(Label1[i], posicaoRotulo[i]);
         Label1[i]->setAutoFillBackground(false);
         definirCorTexto(Label1[i], corBranca);
+        // Tells a screen reader which swatch the legend names; with no "&" in its text it takes no key.
+        Label1[i]->setBuddy(Picture1[i]);
     }
 
     Check1 = new QCheckBox(u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s, this);
@@ -94,6 +102,100 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         if (aoRestaurar)
             aoRestaurar();
     });
+
+    marcaDeFoco_ = new MarcaDeFoco(this);
+    for (CaixaCor* amostra : Picture1) {
+        // Never by the mouse: a click opens the dialog and leaves the focus where it was.
+        amostra->setFocusPolicy(Qt::TabFocus);
+        amostra->installEventFilter(this);
+        marcaDeFoco_->acompanhar(amostra);
+    }
+    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<CaixaCor*>(controle))
+            controle->installEventFilter(this);
+    ordenarParaOTeclado();
+}
+
+// Top to bottom as the window reads, the check box between the text swatch
+// and the background's, "Restaurar Padrão" at the left of "Salvar". A screen
+// reader reads the children in their stacking order, so the check box goes
+// before the background swatch too: the two are far apart, and nothing is
+// drawn otherwise.
+void Form5::ordenarParaOTeclado()
+{
+    const QList<QWidget*> ordem{Picture1[0], Picture1[1], Picture1[2], Picture1[3],
+                                Check1,      Picture1[4], Command2,    Command1};
+    for (qsizetype k = 1; k < ordem.size(); ++k)
+        setTabOrder(ordem[k - 1], ordem[k]);
+    Check1->stackUnder(Picture1[4]);
+}
+
+bool Form5::eventFilter(QObject* objeto, QEvent* evento)
+{
+    auto* amostra = qobject_cast<CaixaCor*>(objeto);
+    switch (evento->type()) {
+    case QEvent::KeyPress:
+        if (!amostra)
+            break;
+        repintarCobertos(amostra);
+        return teclaNaAmostra(amostra, static_cast<QKeyEvent*>(evento));
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        if (amostra)
+            repintarCobertos(amostra);
+        break;
+    case QEvent::Paint:
+        if (!amostra)
+            return pintarAnelPorCima(static_cast<QWidget*>(objeto), evento);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// Space or Enter: the swatch's click, through the very signal the mouse's release raises.
+bool Form5::teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento)
+{
+    const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int tecla = evento->key();
+    if (!semModificador || (tecla != Qt::Key_Space && tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
+        return false;
+    // A key held down opens the dialog once, as one click does.
+    if (!evento->isAutoRepeat()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        amostra->acionar(1);
+    }
+    return true;
+}
+
+// The ring is drawn on the window, under its children, and the check box
+// stands over the text swatch's lowest pixel and so over its ring's lower
+// edge: such a control paints itself first, then the part of the ring it
+// covers. A repaint of the window's part under it leaves it as it was, so it
+// is repainted too wherever the ring comes or goes.
+void Form5::repintarCobertos(const CaixaCor* amostra)
+{
+    const QRect anel = MarcaDeFoco::anelEm(amostra->geometry());
+    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<CaixaCor*>(controle) && controle->geometry().intersects(anel))
+            controle->update(anel.translated(-controle->pos()));
+}
+
+bool Form5::pintarAnelPorCima(QWidget* controle, QEvent* evento)
+{
+    for (CaixaCor* amostra : Picture1) {
+        if (!MarcaDeFoco::visivel(amostra)
+            || !MarcaDeFoco::anelEm(amostra->geometry()).intersects(controle->geometry()))
+            continue;
+        static_cast<QObject*>(controle)->event(evento);
+        QPainter pintor(controle);
+        pintor.translate(-controle->pos());
+        MarcaDeFoco::desenhar(pintor, amostra->geometry());
+        return true;
+    }
+    return false;
 }
 
 Cor Form5::corAmostra(int indice) const
@@ -103,7 +205,12 @@ Cor Form5::corAmostra(int indice) const
 
 void Form5::definirAmostra(int indice, Cor cor)
 {
-    Picture1[static_cast<std::size_t>(indice)]->definirCor(cor);
+    CaixaCor* amostra = Picture1[static_cast<std::size_t>(indice)];
+    amostra->definirCor(cor);
+    // Told again only when the words change: that change is what a screen reader announces.
+    const QString palavras = descreverCor(cor);
+    if (amostra->accessibleDescription() != palavras)
+        amostra->setAccessibleDescription(palavras);
 }
 
 int Form5::valorCheck1() const

@@ -12,10 +12,14 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class CaixaCor;
+class MarcaDeFoco;
 class SeletorCor;
 
 // The colour editor: five swatches, the automatic-text check box, "Salvar"
 // and "Restaurar Padrão". Hidden by its buttons, destroyed by its close control.
+// From the keyboard each swatch is a Tab stop, top to bottom with the check
+// box where it stands, and Space or Enter on it is its click; a screen
+// reader hears it as a button named by its legend, its colour in words.
 class Form5 final : public QDialog {
     Q_OBJECT
 public:
@@ -36,11 +40,18 @@ public:
     QPushButton* Command2 = nullptr;
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void hideEvent(QHideEvent* evento) override;
 
 private:
+    void ordenarParaOTeclado();
+    bool teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento);
+    void repintarCobertos(const CaixaCor* amostra);
+    bool pintarAnelPorCima(QWidget* controle, QEvent* evento);
+
     SeletorCor& seletor_;
+    MarcaDeFoco* marcaDeFoco_ = nullptr;
 };
