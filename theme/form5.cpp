@@ -60,7 +60,6 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         colocar(Picture1[i], posicaoAmostra[i]);
         const int indice = static_cast<int>(i);
         definirAmostra(indice, registro.cores[i]);
-        Picture1[i]->setAccessibleName(legendas[i]);
         connect(Picture1[i], &CaixaCor::clicado, this, [this, indice] {
             const Cor escolhida = seletor_.escolherCor(this, false, corAmostra(indice));
             if (escolhida != -1)
@@ -72,7 +71,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         colocar(Label1[i], posicaoRotulo[i]);
         Label1[i]->setAutoFillBackground(false);
         definirCorTexto(Label1[i], corBranca);
-        // Tells a screen reader which swatch the legend names; with no "&" in its text it takes no key.
+        // A screen reader names the swatch by its legend, which it is told labels it; with no "&"
+        // in its text the legend takes no key.
         Label1[i]->setBuddy(Picture1[i]);
     }
 

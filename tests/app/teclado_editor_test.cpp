@@ -360,6 +360,12 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
             QTest::mouseClick(f.Check1, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return pintura() == inicial; }, 5000))
                 << "the mouse made a ring show, or left something else painted";
+            // Space on the first swatch, with no Tab before it: the keyboard is used, the ring shows.
+            f.Picture1[0]->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(f.Picture1[0], Qt::Key_Space);
+            const Anel primeiro = anelDe(f.Picture1[0]);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tintaDoAnel(pintura(), primeiro, primeiro.fora).brancos > 20; }, 5000))
+                << "no ring after Space on the swatch";
 
             for (int i : {1, 2, 3, 0}) {
                 SCOPED_TRACE(i);
