@@ -4,6 +4,7 @@
 // keys back to the main window; a screen reader hears the window and its
 // list named by what they show, and none of it changes a pixel.
 #include "tests/app/apoio_acessivel.h"
+#include "tests/app/apoio_teclado.h"
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
@@ -55,7 +56,7 @@ protected:
         ASSERT_TRUE(t.iniciarComoEsta());
         ASSERT_TRUE(mostrarEEsperar(&j()));
         j().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&j()));
+        ASSERT_TRUE(esperarComOTeclado(&j()));
     }
     Form1& j() { return *t.janela; }
 
@@ -66,7 +67,7 @@ protected:
         bool rodou = false;
         const QPointer<QTimer> espera = quandoModalAbrir([&](QWidget* modal) {
             const QPointer<QWidget> aberta(modal);
-            if (auto* f = qobject_cast<Form2*>(modal); f && QTest::qWaitForWindowActive(f)) {
+            if (auto* f = qobject_cast<Form2*>(modal); f && esperarComOTeclado(f)) {
                 rodou = true;
                 acao(*f);
             }
@@ -152,7 +153,7 @@ TEST_F(DetalhesPeloTeclado, CadaRankingTemSeuNome)
         SCOPED_TRACE(c.nome.toStdString());
         // What the window manager does as a window goes: the main window is active again.
         j().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&j()));
+        ASSERT_TRUE(esperarComOTeclado(&j()));
         const auto abrir = [&] {
             QWidget* antes = foco();
             QTest::keyPress(antes, Qt::Key_Alt);

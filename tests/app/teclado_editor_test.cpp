@@ -5,6 +5,7 @@
 // screen reader hears each swatch by its legend and its colour in words; and
 // a mouse player sees the window as it was.
 #include "tests/app/apoio_acessivel.h"
+#include "tests/app/apoio_teclado.h"
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
@@ -73,7 +74,7 @@ protected:
         ASSERT_TRUE(t.iniciar());
         ASSERT_TRUE(mostrarEEsperar(&j()));
         j().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&j()));
+        ASSERT_TRUE(esperarComOTeclado(&j()));
     }
     Form1& j() { return *t.janela; }
 
@@ -85,7 +86,7 @@ protected:
         bool rodou = false;
         const QPointer<QTimer> espera = quandoModalAbrir([&](QWidget* modal) {
             const QPointer<QWidget> aberta(modal);
-            if (auto* f = qobject_cast<Form5*>(modal); f && QTest::qWaitForWindowActive(f)) {
+            if (auto* f = qobject_cast<Form5*>(modal); f && esperarComOTeclado(f)) {
                 rodou = true;
                 acao(*f);
             }
@@ -461,10 +462,13 @@ TEST(EditorComODialogoDoSistema, OTecladoEscolheNoDialogoEVoltaParaAAmostra)
     RegistroCores registro;
     registro.cores = {azul, amarelo, vermelho, branco, preto};
     SeletorCorQt seletor;
-    Form5 f(registro, seletor, nullptr);
+    // On the heap: a key that reached the editor instead of the dialog would close it, and its
+    // deferred deletion would then free it.
+    const QPointer<Form5> editor = new Form5(registro, seletor, nullptr);
+    Form5& f = *editor;
     ASSERT_TRUE(mostrarEEsperar(&f));
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(esperarComOTeclado(&f));
     tabAte(f.Picture1[2]);
 
     const struct {
@@ -479,13 +483,14 @@ TEST(EditorComODialogoDoSistema, OTecladoEscolheNoDialogoEVoltaParaAAmostra)
         SCOPED_TRACE(c.nome);
         // What the window manager does as the dialog goes: the editor is active again.
         f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(esperarComOTeclado(&f));
         ASSERT_EQ(foco(), f.Picture1[2]) << "the keyboard is on " << quem(foco()) << " after the dialog";
         QWidget* dono = nullptr;
         QColor inicial;
+        int campos = 0;
         const QPointer<QTimer> espera = quandoModalAbrir([&](QWidget* modal) {
             auto* dialogo = qobject_cast<QColorDialog*>(modal);
-            if (!dialogo || !QTest::qWaitForWindowActive(dialogo)) {
+            if (!dialogo || !esperarComOTeclado(dialogo)) {
                 modal->close();
                 return;
             }
@@ -499,10 +504,12 @@ TEST(EditorComODialogoDoSistema, OTecladoEscolheNoDialogoEVoltaParaAAmostra)
             for (QLineEdit* campo : dialogo->findChildren<QLineEdit*>()) {
                 if (qobject_cast<QAbstractSpinBox*>(campo->parentWidget()))
                     continue;
+                ++campos;
                 campo->setFocus(Qt::TabFocusReason);
                 campo->selectAll();
                 QTest::keyClicks(campo, c.digitado);
                 QTest::keyClick(campo, Qt::Key_Return);
+                break;
             }
             if (dialogo->isVisible())
                 dialogo->close();
@@ -510,11 +517,17 @@ TEST(EditorComODialogoDoSistema, OTecladoEscolheNoDialogoEVoltaParaAAmostra)
         const Cor antes = f.corAmostra(2);
         QTest::keyClick(foco(), Qt::Key_Space);
         delete espera.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(editor && f.isVisible()) << "a key meant for the dialog closed the editor";
         EXPECT_EQ(dono, &f) << "the dialog is the editor's";
         EXPECT_EQ(inicial, qcor(antes)) << "it starts at the swatch's colour";
+        if (!c.digitado.isEmpty()) {
+            EXPECT_EQ(campos, 1) << "no HTML field to type in";
+        }
         EXPECT_EQ(f.corAmostra(2), c.depois);
         EXPECT_EQ(f.focusWidget(), f.Picture1[2]) << "the editor's keyboard is on " << quem(f.focusWidget());
     }
+    delete editor.data();
 }
 
 }  // namespace
