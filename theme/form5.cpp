@@ -1,7 +1,7 @@
 #include "theme/form5.h"
 
 #include "common/caixa_cor.h"
-#include "common/marca_foco.h"
+#include "theme/anel_das_amostras.h"
 #include "theme/aplicar_tema.h"
 #include "theme/nome_cor.h"
 #include "theme/seletor_cor.h"
@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -103,16 +102,12 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
             aoRestaurar();
     });
 
-    marcaDeFoco_ = new MarcaDeFoco(this);
     for (CaixaCor* amostra : Picture1) {
         // Never by the mouse: a click opens the dialog and leaves the focus where it was.
         amostra->setFocusPolicy(Qt::TabFocus);
         amostra->installEventFilter(this);
-        marcaDeFoco_->acompanhar(amostra);
     }
-    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<CaixaCor*>(controle))
-            controle->installEventFilter(this);
+    new AnelDasAmostras(this, {Picture1.begin(), Picture1.end()});
     ordenarParaOTeclado();
 }
 
@@ -132,26 +127,9 @@ void Form5::ordenarParaOTeclado()
 
 bool Form5::eventFilter(QObject* objeto, QEvent* evento)
 {
-    auto* amostra = qobject_cast<CaixaCor*>(objeto);
-    switch (evento->type()) {
-    case QEvent::KeyPress:
-        if (!amostra)
-            break;
-        repintarCobertos(amostra);
-        return teclaNaAmostra(amostra, static_cast<QKeyEvent*>(evento));
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::Hide:
-        if (amostra)
-            repintarCobertos(amostra);
-        break;
-    case QEvent::Paint:
-        if (!amostra)
-            return pintarAnelPorCima(static_cast<QWidget*>(objeto), evento);
-        break;
-    default:
-        break;
-    }
+    if (evento->type() == QEvent::KeyPress)
+        if (auto* amostra = qobject_cast<CaixaCor*>(objeto))
+            return teclaNaAmostra(amostra, static_cast<QKeyEvent*>(evento));
     return false;
 }
 
@@ -168,34 +146,6 @@ bool Form5::teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento)
         amostra->acionar(1);
     }
     return true;
-}
-
-// The ring is drawn on the window, under its children, and the check box
-// stands over the text swatch's lowest pixel and so over its ring's lower
-// edge: such a control paints itself first, then the part of the ring it
-// covers. A repaint of the window's part under it leaves it as it was, so it
-// is repainted too wherever the ring comes or goes.
-void Form5::repintarCobertos(const CaixaCor* amostra)
-{
-    const QRect anel = MarcaDeFoco::anelEm(amostra->geometry());
-    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<CaixaCor*>(controle) && controle->geometry().intersects(anel))
-            controle->update(anel.translated(-controle->pos()));
-}
-
-bool Form5::pintarAnelPorCima(QWidget* controle, QEvent* evento)
-{
-    for (CaixaCor* amostra : Picture1) {
-        if (!MarcaDeFoco::visivel(amostra)
-            || !MarcaDeFoco::anelEm(amostra->geometry()).intersects(controle->geometry()))
-            continue;
-        static_cast<QObject*>(controle)->event(evento);
-        QPainter pintor(controle);
-        pintor.translate(-controle->pos());
-        MarcaDeFoco::desenhar(pintor, amostra->geometry());
-        return true;
-    }
-    return false;
 }
 
 Cor Form5::corAmostra(int indice) const

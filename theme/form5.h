@@ -12,7 +12,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class CaixaCor;
-class MarcaDeFoco;
 class SeletorCor;
 
 // The colour editor: five swatches, the automatic-text check box, "Salvar"
@@ -49,9 +48,6 @@ protected:
 private:
     void ordenarParaOTeclado();
     bool teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento);
-    void repintarCobertos(const CaixaCor* amostra);
-    bool pintarAnelPorCima(QWidget* controle, QEvent* evento);
 
     SeletorCor& seletor_;
-    MarcaDeFoco* marcaDeFoco_ = nullptr;
 };
