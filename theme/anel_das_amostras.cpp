@@ -36,7 +36,7 @@ bool AnelDasAmostras::eventFilter(QObject* objeto, QEvent* evento)
         break;
     case QEvent::Paint:
         if (!ehAmostra)
-            return pintarPorCima(static_cast<QWidget*>(objeto), evento);
+            pintarPorCima(static_cast<QWidget*>(objeto));
         break;
     default:
         break;
@@ -52,17 +52,16 @@ void AnelDasAmostras::repintarCobertos(const CaixaCor* amostra)
             controle->update(anel.translated(-controle->pos()));
 }
 
-bool AnelDasAmostras::pintarPorCima(QWidget* controle, QEvent* evento)
+// The control's background is painted by now, over the ring; its own
+// drawing comes after, as it does over the window's.
+void AnelDasAmostras::pintarPorCima(QWidget* controle)
 {
     for (const QPointer<CaixaCor>& amostra : amostras_) {
         if (!MarcaDeFoco::visivel(amostra)
             || !MarcaDeFoco::anelEm(amostra->geometry()).intersects(controle->geometry()))
             continue;
-        static_cast<QObject*>(controle)->event(evento);
         QPainter pintor(controle);
         pintor.translate(-controle->pos());
         MarcaDeFoco::desenhar(pintor, amostra->geometry());
-        return true;
     }
-    return false;
 }
