@@ -361,19 +361,21 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
             QTest::mouseClick(f.Check1, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return pintura() == inicial; }, 5000))
                 << "the mouse made a ring show, or left something else painted";
-            // Space on the first swatch, with no Tab before it: the keyboard is used, the ring shows.
-            f.Picture1[0]->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(f.Picture1[0], Qt::Key_Space);
-            const Anel primeiro = anelDe(f.Picture1[0]);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return tintaDoAnel(pintura(), primeiro, primeiro.fora).brancos > 20; }, 5000))
-                << "no ring after Space on the swatch";
-
-            for (int i : {1, 2, 3, 0}) {
-                SCOPED_TRACE(i);
-                tabAte(f.Picture1[i]);
+            // The ring around swatch `i`, as it must stand once the keyboard has come to it.
+            const auto anelEmVolta = [&](int i, const char* depoisDe) {
+                SCOPED_TRACE(depoisDe);
                 const Anel a = anelDe(f.Picture1[i]);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return tintaDoAnel(pintura(), a, a.fora).brancos > 20; }, 5000))
-                    << "no ring once Tab has been used";
+                const auto ladosCheios = [&](const QImage& vista) {
+                    for (const QRect& lado : ladosDoAnel(a)) {
+                        const Tinta tinta = tintaDoAnel(vista, a, lado);
+                        const int quarto = lado.width() * lado.height() / 4;
+                        if (tinta.brancos <= quarto || tinta.pretos <= quarto)
+                            return false;
+                    }
+                    return true;
+                };
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ladosCheios(pintura()); }, 5000))
+                    << "no whole ring around swatch " << i;
                 const QImage vista = pintura();
                 EXPECT_EQ(tintaDoAnel(vista, a, a.fora).outros, 0) << "the ring holds no colour but black and white";
                 for (const QRect& lado : ladosDoAnel(a)) {
@@ -396,6 +398,17 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
                     for (const QRect& parte : QRegion(anelDe(f.Picture1[k]).fora).subtracted(a.fora))
                         EXPECT_TRUE(vista.copy(parte) == inicial.copy(parte)) << "swatch " << k << " still has a ring";
                 }
+            };
+            // Space on the text swatch, with no Tab before it: the keyboard is used, the ring shows,
+            // over the check box too.
+            f.Picture1[3]->setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pintura() == inicial; }, 5000)) << "a ring before any key";
+            QTest::keyClick(f.Picture1[3], Qt::Key_Space);
+            anelEmVolta(3, "Space");
+            for (int i : {1, 2, 3, 0}) {
+                SCOPED_TRACE(i);
+                tabAte(f.Picture1[i]);
+                anelEmVolta(i, "Tab");
             }
             tabAte(f.Check1);
             EXPECT_TRUE(QTest::qWaitFor([&] {
