@@ -168,13 +168,7 @@ TEST_F(Acessivel, NadaDistoMudaUmPixel)
         const QImage lida = pintura();
         {
             Anuncios ativo;
-            std::function<void(QAccessibleInterface*)> percorrer = [&](QAccessibleInterface* i) {
-                (void)i->text(QAccessible::Name);
-                (void)i->state();
-                for (int k = 0; k < i->childCount(); ++k)
-                    percorrer(i->child(k));
-            };
-            percorrer(QAccessible::queryAccessibleInterface(&j));
+            percorrerArvore(QAccessible::queryAccessibleInterface(&j));
         }
         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
         // The stacking the rows had when made: each family's element raised in the order of creation.

@@ -12,6 +12,18 @@
 
 #include <vector>
 
+// Reads the whole tree below `i` as a screen reader walking it does: each
+// object's name, description, state and relations.
+inline void percorrerArvore(QAccessibleInterface* i)
+{
+    (void)i->text(QAccessible::Name);
+    (void)i->text(QAccessible::Description);
+    (void)i->state();
+    (void)i->relations();
+    for (int k = 0; k < i->childCount(); ++k)
+        percorrerArvore(i->child(k));
+}
+
 inline QString nomeAcessivel(QObject* objeto)
 {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(objeto);

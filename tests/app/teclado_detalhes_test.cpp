@@ -60,24 +60,6 @@ protected:
     }
     Form1& j() { return *t.janela; }
 
-    // `abrir` presses the keys that open the window; `acao` runs on it while
-    // it is shown modally. False when no secondary window opened.
-    bool noForm2(const std::function<void()>& abrir, const std::function<void(Form2&)>& acao)
-    {
-        bool rodou = false;
-        const QPointer<QTimer> espera = quandoModalAbrir([&](QWidget* modal) {
-            const QPointer<QWidget> aberta(modal);
-            if (auto* f = qobject_cast<Form2*>(modal); f && esperarComOTeclado(f)) {
-                rodou = true;
-                acao(*f);
-            }
-            if (aberta && aberta->isVisible())
-                aberta->close();
-        });
-        abrir();
-        delete espera.data();
-        return rodou;
-    }
     JanelaTeste t;
 };
 
@@ -103,7 +85,7 @@ TEST_F(DetalhesPeloTeclado, OsDetalhesSeLeemPeloTecladoEEscFecha)
         tecla(Qt::Key_Down);
     };
     int pedidos = 0;
-    ASSERT_TRUE(noForm2(abrir, [&](Form2& f) {
+    ASSERT_TRUE(naJanelaModal<Form2>(abrir, [&](Form2& f) {
         pedidos = t.servidor.quantidade();
         EXPECT_EQ(foco(), f.List1) << "the list has the keyboard as the window opens";
         EXPECT_EQ(nomeAcessivel(&f), u"detalhes da lotérica - Quinvara"_s);
@@ -164,7 +146,7 @@ TEST_F(DetalhesPeloTeclado, CadaRankingTemSeuNome)
                 QTest::keyClick(j().rk_lt, Qt::Key_Down);
             QTest::keyClick(j().rk_lt, Qt::Key_Return);
         };
-        ASSERT_TRUE(noForm2(abrir, [&](Form2& f) {
+        ASSERT_TRUE(naJanelaModal<Form2>(abrir, [&](Form2& f) {
             EXPECT_EQ(nomeAcessivel(&f), c.nome + u" - Quinvara"_s);
             EXPECT_EQ(nomeAcessivel(f.List1), c.nome);
             EXPECT_EQ(foco(), f.List1);
@@ -180,7 +162,7 @@ TEST_F(DetalhesPeloTeclado, OsNomesNaoMudamUmPixel)
 {
     j().List1->definirLinhas({u"Loteria Sorte;1"_s});
     j().List1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(noForm2([&] { tecla(Qt::Key_Down); }, [&](Form2& f) {
+    ASSERT_TRUE(naJanelaModal<Form2>([&] { tecla(Qt::Key_Down); }, [&](Form2& f) {
         const auto pintura = [&f] {
             f.repaint();
             QApplication::processEvents();
@@ -190,13 +172,7 @@ TEST_F(DetalhesPeloTeclado, OsNomesNaoMudamUmPixel)
         const QImage lida = pintura();
         {
             Anuncios ativo;
-            std::function<void(QAccessibleInterface*)> percorrer = [&](QAccessibleInterface* i) {
-                (void)i->text(QAccessible::Name);
-                (void)i->state();
-                for (int k = 0; k < i->childCount(); ++k)
-                    percorrer(i->child(k));
-            };
-            percorrer(QAccessible::queryAccessibleInterface(&f));
+            percorrerArvore(QAccessible::queryAccessibleInterface(&f));
         }
         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
     }));

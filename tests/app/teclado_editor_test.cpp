@@ -83,30 +83,17 @@ protected:
     // `acao` leaves open is closed afterwards.
     bool noEditor(const std::function<void(Form5&)>& acao)
     {
-        bool rodou = false;
-        const QPointer<QTimer> espera = quandoModalAbrir([&](QWidget* modal) {
-            const QPointer<QWidget> aberta(modal);
-            if (auto* f = qobject_cast<Form5*>(modal); f && esperarComOTeclado(f)) {
-                rodou = true;
-                acao(*f);
-            }
-            if (aberta && aberta->isVisible())
-                aberta->close();
-        });
-        QWidget* antes = foco();
-        QTest::keyPress(antes, Qt::Key_Alt);
-        QTest::keyRelease(antes, Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyClick(foco(), Qt::Key_Right);
-        QTest::keyClick(foco(), Qt::Key_Down);
-        if (!QTest::qWaitFor([&] { return j().mnconfig->isVisible(); }, 5000)) {
-            delete espera.data();
-            ADD_FAILURE() << "Alt, Right, Down did not open \"configurações\"";
-            return false;
-        }
-        QTest::keyClick(j().mnconfig, Qt::Key_Return);
-        delete espera.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return rodou;
+        const auto abrir = [this] {
+            QWidget* antes = foco();
+            QTest::keyPress(antes, Qt::Key_Alt);
+            QTest::keyRelease(antes, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyClick(foco(), Qt::Key_Right);
+            QTest::keyClick(foco(), Qt::Key_Down);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return j().mnconfig->isVisible(); }, 5000))
+                << "Alt, Right, Down did not open \"configurações\"";
+            QTest::keyClick(j().mnconfig, Qt::Key_Return);
+        };
+        return naJanelaModal<Form5>(abrir, acao);
     }
 
     JanelaTeste t;
@@ -442,15 +429,7 @@ TEST_F(EditorPeloTeclado, NadaDistoMudaUmPixelParaQuemUsaOMouse)
         EXPECT_TRUE(pintura() == lida) << "the focus on the check box paints otherwise";
         {
             Anuncios ativo;
-            std::function<void(QAccessibleInterface*)> percorrer = [&](QAccessibleInterface* i) {
-                (void)i->text(QAccessible::Name);
-                (void)i->text(QAccessible::Description);
-                (void)i->state();
-                (void)i->relations();
-                for (int k = 0; k < i->childCount(); ++k)
-                    percorrer(i->child(k));
-            };
-            percorrer(QAccessible::queryAccessibleInterface(&f));
+            percorrerArvore(QAccessible::queryAccessibleInterface(&f));
         }
         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
         for (int i = 0; i < 5; ++i) {
