@@ -140,7 +140,7 @@ TEST_F(Acessivel, OsControlesTemNomesQueOsDistinguemEACotagemEhAnunciada)
     EXPECT_EQ(nomeAcessivel(j.Label5), u"?"_s) << "the label itself reads as it shows";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Label7)->text(QAccessible::Description),
               u"contagem de resultados"_s);
-    EXPECT_EQ(j.Command1->text(), u"Pesquisar"_s) << "what the buttons show is the Part's";
+    EXPECT_EQ(j.Command1->text(), u"Pesquisar"_s) << "what the buttons show stays as it was";
     EXPECT_EQ(j.Command2->text(), u"Pesquisar"_s);
 
     resposta = "bolao 1;10\r\nbolao 2;11\r\n";
