@@ -2,7 +2,11 @@
 
 #include "server/busca/mascara.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace servidor {
 
@@ -65,6 +69,9 @@ std::string tabelaBolao(const std::string& nome)
     sql += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + expressaoMascara() + ") STORED\n)";
     return sql;
 }
+
+// Past four, more threads for the index's sort gain nothing measurable.
+constexpr unsigned maximoDeAuxiliares = 4;
 
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
@@ -147,6 +154,23 @@ bool atualizarEsquema(Banco& banco)
     }
     banco.executar("PRAGMA foreign_keys = ON");
     return atualizado;
+}
+
+void apagarIndiceDosCodigos(Banco& banco)
+{
+    banco.executar("DROP INDEX bolao_por_codigo");
+}
+
+void criarIndiceDosCodigos(Banco& banco)
+{
+    // SQLite sorts the entries first, in parts that worker threads sort side by side.
+    const unsigned auxiliares = std::clamp(std::thread::hardware_concurrency(), 1u, maximoDeAuxiliares);
+    banco.executar(("PRAGMA threads = " + std::to_string(auxiliares)).c_str());
+    struct SemAuxiliares final {
+        Banco& b;
+        ~SemAuxiliares() { sqlite3_exec(b.nativo(), "PRAGMA threads = 0", nullptr, nullptr, nullptr); }
+    } depois{banco};
+    banco.executar(indiceBolao);
 }
 
 int concursoAtual(Banco& banco)

@@ -26,6 +26,12 @@ bool atualizarEsquema(Banco& banco);
 // form; NULL when a text is not one of the seven column sets.
 std::string expressaoMascara();
 
+// The unique index of the pools' codes (bolao_por_codigo): an import of
+// many pools drops it and builds it again once they are written, which
+// sorts them once instead of putting each in its place.
+void apagarIndiceDosCodigos(Banco& banco);
+void criarIndiceDosCodigos(Banco& banco);
+
 // The number of the contest marked current; throws ErroBanco when none is.
 int concursoAtual(Banco& banco);
 

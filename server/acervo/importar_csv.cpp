@@ -1,5 +1,6 @@
 #include "server/acervo/importar_csv.h"
 
+#include "server/acervo/codigos_em_memoria.h"
 #include "server/acervo/esquema.h"
 #include "server/acervo/leitura_adiante.h"
 #include "server/base/formato.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -103,8 +105,18 @@ std::int64_t maiorId(Banco& b)
     return st.passo() ? st.inteiro(0) : 0;
 }
 
+std::int64_t menorId(Banco& b)
+{
+    Instrucao st = b.preparar("SELECT min(id) FROM bolao");
+    return st.passo() && !st.nulo(0) ? st.inteiro(0) : 1;
+}
+
 struct Importacao final {
-    explicit Importacao(Banco& b) : banco(b), g(b), concurso(concursoAtual(b)), linhaDoBolao(maiorId(b) + 1) {}
+    explicit Importacao(Banco& b)
+        : banco(b), g(b), concurso(concursoAtual(b)), linhaDoBolao(maiorId(b) + 1),
+          boloesAntes(linhaDoBolao.primeiro() - menorId(b))
+    {
+    }
 
     Banco& banco;
     Gravacao g;
@@ -112,7 +124,19 @@ struct Importacao final {
     // A second line for a pool this file has already written is a mistake
     // in the file, not a replacement.
     LinhasDosBoloes linhaDoBolao;
+    // About as many pools as the store held before: its ids' span.
+    std::int64_t boloesAntes;
+    std::int64_t novos = 0;
     RelatorioImportacao relatorio;
+
+    // While the import writes without the index on the codes: what stands
+    // in for it, and the writes that do without it.
+    struct SemIndice final {
+        CodigosEmMemoria codigos;
+        Instrucao inserir;
+        Instrucao ler;
+    };
+    std::optional<SemIndice> semIndice;
 
     // On the reader's thread: the shops do not change while the import holds the lock.
     void conferir(LinhaLida& lida) const
@@ -124,6 +148,10 @@ struct Importacao final {
 
     void gravar(std::int64_t numero, const LinhaCsv& l)
     {
+        if (semIndice) {
+            gravarSemIndice(numero, l);
+            return;
+        }
         // A pool with a code is written at once, unless the contest has it
         // already: one look-up in the index for a new pool, not two. The
         // line outlives the step: its texts are not copied.
@@ -135,26 +163,111 @@ struct Importacao final {
         Gravacao::ligarValores(g.inserir, l);
         g.inserir.executar();
         if (banco.mudancas() == 0) {
-            substituiu(numero, l);
+            g.procurar.ligar(1, concurso).ligarConstante(2, l.loterica).ligarConstante(3, *l.codigo);
+            if (!g.procurar.passo()) {
+                g.procurar.reiniciar();
+                throw ErroBanco(banco.caminho() + ": o bolão " + citarCampo(*l.codigo)
+                                + " não foi gravado nem encontrado");
+            }
+            const std::int64_t id = g.procurar.inteiro(0);
+            const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
+                && g.procurar.inteiro(3) == l.disponiveis
+                && Mascara(g.procurar.inteiro(4)) == comTriplos(l.jogos);
+            g.procurar.reiniciar();
+            jaNoConcurso(numero, l, id, igual);
             return;
         }
+        acrescentado(numero, l);
+    }
+
+    // Once the file has written about as many pools as the store held, the
+    // index is dropped and built again at the end: sorting every entry once
+    // costs less than putting each of the rest in its place, and that grows
+    // with the index. Its work is done meanwhile in memory.
+    void talvezSemIndice()
+    {
+        if (semIndice || novos < std::max<std::int64_t>(boloesAntes, minimoSemIndice))
+            return;
+        CodigosEmMemoria codigos(linhaDoBolao.primeiro() - boloesAntes);
+        Instrucao st = banco.preparar(
+            "SELECT id, loterica, codigo_bolao FROM bolao WHERE concurso = ?1 AND codigo_bolao IS NOT NULL");
+        st.ligar(1, concurso);
+        while (st.passo()) {
+            if (!codigos.cabe(st.inteiro(0)))
+                return;  // ids too far apart: the index stays
+            codigos.acrescentar(CodigosEmMemoria::hash(st.vista(1), st.vista(2)), st.inteiro(0));
+        }
+        apagarIndiceDosCodigos(banco);
+        semIndice.emplace(SemIndice{
+            std::move(codigos),
+            banco.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, "
+                           "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) VALUES (?1, ?2, ?3, ?4, ?5, "
+                           "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"),
+            banco.preparar("SELECT loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
+                           "WHERE id = ?1")});
+    }
+
+    // The index back, with every pool written so far.
+    void voltarAoIndice()
+    {
+        if (!semIndice)
+            return;
+        semIndice.reset();
+        criarIndiceDosCodigos(banco);
+    }
+
+private:
+    // Fewer pools than this are written through the index whatever the store holds.
+    static constexpr std::int64_t minimoSemIndice = 256;
+
+    void gravarSemIndice(std::int64_t numero, const LinhaCsv& l)
+    {
+        std::uint32_t hash = 0;
+        if (l.codigo) {
+            hash = CodigosEmMemoria::hash(l.loterica, *l.codigo);
+            bool igual = false;
+            const auto id = semIndice->codigos.procurar(hash, [&](std::int64_t id) {
+                Instrucao& ler = semIndice->ler;
+                ler.ligar(1, id);
+                const bool achou = ler.passo() && ler.vista(0) == l.loterica && ler.vista(1) == *l.codigo;
+                igual = achou && ler.inteiro(2) == l.precoCota && ler.inteiro(3) == l.cotas
+                    && ler.inteiro(4) == l.disponiveis && Mascara(ler.inteiro(5)) == comTriplos(l.jogos);
+                ler.reiniciar();
+                return achou;
+            });
+            if (id) {
+                jaNoConcurso(numero, l, *id, igual);
+                return;
+            }
+        }
+        Instrucao& inserir = semIndice->inserir;
+        inserir.ligar(1, concurso).ligarConstante(2, l.loterica);
+        if (l.codigo)
+            inserir.ligarConstante(3, *l.codigo);
+        else
+            inserir.ligarNulo(3);
+        Gravacao::ligarValores(inserir, l);
+        inserir.executar();
+        const std::int64_t id = banco.ultimoId();
+        acrescentado(numero, l);
+        if (!l.codigo)
+            return;
+        if (semIndice->codigos.cabe(id))
+            semIndice->codigos.acrescentar(hash, id);
+        else
+            voltarAoIndice();
+    }
+
+    void acrescentado(std::int64_t numero, const LinhaCsv& l)
+    {
         linhaDoBolao.anotar(banco.ultimoId(), l.codigo ? numero : 0);
+        ++novos;
         ++relatorio.importados;
     }
 
-    // The line names a pool already in the contest.
-    void substituiu(std::int64_t numero, const LinhaCsv& l)
+    // The line names a pool already in the contest, `igual` to it or not.
+    void jaNoConcurso(std::int64_t numero, const LinhaCsv& l, std::int64_t id, bool igual)
     {
-        g.procurar.ligar(1, concurso).ligarConstante(2, l.loterica).ligarConstante(3, *l.codigo);
-        if (!g.procurar.passo()) {
-            g.procurar.reiniciar();
-            throw ErroBanco(banco.caminho() + ": o bolão " + citarCampo(*l.codigo)
-                            + " não foi gravado nem encontrado");
-        }
-        const std::int64_t id = g.procurar.inteiro(0);
-        const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
-            && g.procurar.inteiro(3) == l.disponiveis && Mascara(g.procurar.inteiro(4)) == comTriplos(l.jogos);
-        g.procurar.reiniciar();
         if (const std::int64_t antes = linhaDoBolao.linha(id); antes != 0) {
             relatorio.rejeitadas.push_back({numero, "o bolão " + citarCampo(*l.codigo) + " da lotérica "
                                                         + citarCampo(l.loterica) + " já veio na linha "
@@ -240,7 +353,9 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         const std::int64_t jaNoBanco = im.linhaDoBolao.primeiro() - 1;
         LeituraAdiante adiante(leitor, [&im](LinhaLida& l) { im.conferir(l); });
         for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
-            cache.ajustar(jaNoBanco + im.relatorio.importados + std::int64_t(lote.size()));
+            im.talvezSemIndice();
+            if (!im.semIndice)
+                cache.ajustar(jaNoBanco + im.novos + std::int64_t(lote.size()));
             for (const LinhaLida& lida : lote) {
                 linha = lida.numero;
                 if (const Erro* e = std::get_if<Erro>(&lida.conteudo))
@@ -250,6 +365,7 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
             }
         }
         linha = 0;
+        im.voltarAoIndice();
         t.confirmar();
         return im.relatorio;
     } catch (const ErroCsv& e) {
