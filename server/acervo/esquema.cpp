@@ -46,7 +46,9 @@ CREATE TABLE loterica (
 
 constexpr const char* textosDasColunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
 
-std::string tabelaBolao(const std::string& nome)
+// `mascaraGerada`: the mask as versions 2 to 4 keep it, computed by SQLite
+// from the texts; from version 5 on the server writes it.
+std::string tabelaBolao(const std::string& nome, bool mascaraGerada)
 {
     std::string sql = "CREATE TABLE " + nome + R"sql( (
     id INTEGER PRIMARY KEY,
@@ -59,19 +61,26 @@ std::string tabelaBolao(const std::string& nome)
     -- code it names the pool, so that importing the pool again replaces it
     codigo_bolao TEXT)sql";
     // j1 to j14: the columns that the pool plays in each match, as text for
-    // whoever reads the table. The mask below is NULL, and so refused, for
-    // any other text or none: a NOT NULL here would only make the integrity
-    // check read fourteen more columns of every pool.
+    // whoever reads the table; the server writes them with the mask, from
+    // the same line, and reads only the mask.
     for (int j = 1; j <= jogosPorConcurso; ++j)
         sql += ",\n    j" + std::to_string(j) + " TEXT";
     // What the server reads: the same columns as one integer, ready for the
-    // search, so that loading a pool costs no parsing.
-    sql += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + expressaoMascara() + ") STORED\n)";
+    // search, so that loading a pool costs no parsing. Computed by SQLite
+    // it cost a third of an import; the load refuses a mask that no texts
+    // could give.
+    sql += mascaraGerada ? ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + expressaoMascara() + ") STORED\n)"
+                         : ",\n    mascara INTEGER NOT NULL\n)";
     return sql;
 }
 
 // Past four, more threads for the index's sort gain nothing measurable.
 constexpr unsigned maximoDeAuxiliares = 4;
+
+void marcarVersao(Banco& banco, int versao)
+{
+    banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+}
 
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
@@ -104,9 +113,9 @@ void criarEsquema(Banco& banco)
 {
     Transacao t(banco, Transacao::Tipo::escrita);
     banco.executar(tabelas);
-    banco.executar(tabelaBolao("bolao").c_str());
+    banco.executar(tabelaBolao("bolao", false).c_str());
     banco.executar(indiceBolao);
-    banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+    marcarVersao(banco, versaoEsquema);
     t.confirmar();
 }
 
@@ -117,32 +126,56 @@ int verificarEsquema(Banco& banco)
     if (versao > versaoEsquema)
         throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
                         + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
-    if (versao != versaoEsquema && versao != versaoSemMascara)
+    if (versao != versaoEsquema && versao != versaoSemMascara && versao != versaoMascaraGerada)
         throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
                         + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
     return versao;
 }
 
+namespace {
+
+// Both steps build the table anew (SQLite cannot add a stored column to
+// one, nor make one plain), keeping every row and its id.
+void paraVersao2(Banco& banco)
+{
+    banco.executar(tabelaBolao("bolao_novo", true).c_str());
+    banco.executar(
+        ("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns() + " FROM bolao").c_str());
+    banco.executar("DROP TABLE bolao");
+    banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
+    banco.executar(indiceBolao);
+    marcarVersao(banco, versaoMascaraGerada);
+}
+
+// The mask as SQLite computed it is the one the server writes.
+void paraVersao5(Banco& banco)
+{
+    const std::string colunas = colunasComuns() + ", codigo_bolao, mascara";
+    banco.executar(tabelaBolao("bolao_novo", false).c_str());
+    banco.executar(("INSERT INTO bolao_novo (" + colunas + ") SELECT " + colunas + " FROM bolao").c_str());
+    banco.executar("DROP TABLE bolao");
+    banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
+    criarIndiceDosCodigos(banco);
+    marcarVersao(banco, 5);
+}
+
+}  // namespace
+
 bool atualizarEsquema(Banco& banco)
 {
     if (verificarEsquema(banco) == versaoEsquema)
         return false;
-    // The table is built anew (SQLite cannot add a stored column to one),
-    // its keys checked once at the end instead of row by row.
+    // A table built anew has its keys checked once at the end instead of row by row.
     banco.executar("PRAGMA foreign_keys = OFF");
     bool atualizado = false;
     try {
         Transacao t(banco, Transacao::Tipo::escrita);
-        // Under the lock: another import may have done it meanwhile.
-        if (verificarEsquema(banco) == versaoSemMascara) {
-            banco.executar(tabelaBolao("bolao_novo").c_str());
-            banco.executar(("INSERT INTO bolao_novo (" + colunasComuns() + ") SELECT " + colunasComuns()
-                            + " FROM bolao")
-                               .c_str());
-            banco.executar("DROP TABLE bolao");
-            banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
-            banco.executar(indiceBolao);
-            banco.executar(("PRAGMA user_version = " + std::to_string(versaoEsquema)).c_str());
+        // Under the lock: another command may have done it meanwhile.
+        const int versao = verificarEsquema(banco);
+        if (versao < versaoEsquema) {
+            if (versao < versaoMascaraGerada)
+                paraVersao2(banco);
+            paraVersao5(banco);
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");
             t.confirmar();

@@ -32,6 +32,11 @@ const std::array<std::string, 8>& textosDasColunas()
     return textos;
 }
 
+constexpr const char* inserirBolao =
+    "INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
+    "j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+    "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
+
 // What the importer writes and compares: the store's own form of a line.
 struct Gravacao final {
     // The shops, read once under the write lock: nobody changes them
@@ -44,13 +49,12 @@ struct Gravacao final {
     explicit Gravacao(Banco& b)
         : procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
                               "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
-          inserir(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
-                             "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                             "?18, ?19, ?20) ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")),
+          inserir(b.preparar((std::string(inserirBolao) + " ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")
+                                 .c_str())),
           substituir(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, "
                                 "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
-                                "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
+                                "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20, mascara = ?21 "
+                                "WHERE id = ?1"))
     {
         Instrucao st = b.preparar("SELECT codigo FROM loterica");
         while (st.passo())
@@ -59,12 +63,13 @@ struct Gravacao final {
 
     bool lotericaExiste(const std::string& codigo) const { return lotericas.contains(codigo); }
 
-    // ?4 to ?20, shared by both writes.
+    // ?4 to ?21, shared by the writes.
     static void ligarValores(Instrucao& st, const LinhaCsv& l)
     {
         st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
         for (int j = 0; j < jogosPorConcurso; ++j)
             st.ligarConstante(7 + j, textosDasColunas()[colunasDoJogo(l.jogos, j)]);
+        st.ligar(21, std::int64_t(comTriplos(l.jogos)));
     }
 };
 
@@ -200,9 +205,7 @@ struct Importacao final {
         apagarIndiceDosCodigos(banco);
         semIndice.emplace(SemIndice{
             std::move(codigos),
-            banco.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, "
-                           "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) VALUES (?1, ?2, ?3, ?4, ?5, "
-                           "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"),
+            banco.preparar(inserirBolao),
             banco.preparar("SELECT loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
                            "WHERE id = ?1")});
     }

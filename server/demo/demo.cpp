@@ -50,8 +50,8 @@ struct Escritor final {
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     Instrucao bolao = banco.preparar(
         "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, codigo_bolao) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, codigo_bolao, mascara) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)");
     Instrucao loterica = banco.preparar(
         "INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
 };
@@ -104,7 +104,7 @@ void gravarBoloes(Aleatorio& sorte, Escritor& e, int numero, const std::array<Jo
         for (int j = 0; j < jogosPorConcurso; ++j)
             e.bolao.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
         // The shop's own code, as a shop's file would give it.
-        e.bolao.ligar(20, std::to_string(i + 1));
+        e.bolao.ligar(20, std::to_string(i + 1)).ligar(21, std::int64_t(comTriplos(m)));
         e.bolao.executar();
     }
 }

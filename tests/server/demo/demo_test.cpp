@@ -84,7 +84,7 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_GE(um(b, "SELECT count(DISTINCT uf) FROM loterica"), 20);
     // Every pool carries its shop's own code, so that a shop's file imported over the demo finds it.
     EXPECT_EQ(um(b, "SELECT count(*) FROM bolao WHERE codigo_bolao IS NULL OR codigo_bolao = ''"), 0);
-    EXPECT_EQ(um(b, "PRAGMA user_version"), 2);
+    EXPECT_EQ(um(b, "PRAGMA user_version"), 5);
     // Whole percentages, stored in tenths.
     EXPECT_EQ(um(b, "SELECT count(*) FROM jogo WHERE pct1 + pctx + pct2 <> 1000 "
                     "OR pct1 % 10 <> 0 OR pctx % 10 <> 0 OR pct2 % 10 <> 0"),
