@@ -40,14 +40,20 @@ CREATE TABLE loterica (
     endereco TEXT NOT NULL,
     cidade TEXT NOT NULL,
     uf TEXT NOT NULL,
-    telefone TEXT NOT NULL
+    telefone TEXT NOT NULL,
+    removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))
 );
 )sql";
 
+// 1 for a shop removed while it had pools in played contests: they keep it
+// in the rankings, nothing else shows it.
+constexpr const char* colunaRemovida =
+    "ALTER TABLE loterica ADD COLUMN removida INTEGER NOT NULL DEFAULT 0 CHECK (removida IN (0, 1))";
+
 constexpr const char* textosDasColunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
 
-// `mascaraGerada`: the mask as versions 2 to 4 keep it, computed by SQLite
-// from the texts; from version 5 on the server writes it.
+// `mascaraGerada`: the mask as versions 2 and 3 keep it, computed by
+// SQLite from the texts; from version 5 on the server writes it.
 std::string tabelaBolao(const std::string& nome, bool mascaraGerada)
 {
     std::string sql = "CREATE TABLE " + nome + R"sql( (
@@ -77,13 +83,13 @@ std::string tabelaBolao(const std::string& nome, bool mascaraGerada)
 // Past four, more threads for the index's sort gain nothing measurable.
 constexpr unsigned maximoDeAuxiliares = 4;
 
+constexpr const char* indiceBolao =
+    "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
+
 void marcarVersao(Banco& banco, int versao)
 {
     banco.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
 }
-
-constexpr const char* indiceBolao =
-    "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
 
 std::string colunasComuns()
 {
@@ -119,6 +125,9 @@ void criarEsquema(Banco& banco)
     t.confirmar();
 }
 
+// Those that this program reads and brings up to date.
+constexpr int versoes[] = {versaoSemMascara, versaoSemRemocao, 3, versaoEsquema};
+
 int verificarEsquema(Banco& banco)
 {
     Instrucao st = banco.preparar("PRAGMA user_version");
@@ -126,7 +135,7 @@ int verificarEsquema(Banco& banco)
     if (versao > versaoEsquema)
         throw ErroBanco(banco.caminho() + " foi feito por uma versão mais nova do quinvara-servidor (esquema "
                         + std::to_string(versao) + "; esta lê até o " + std::to_string(versaoEsquema) + ")");
-    if (versao != versaoEsquema && versao != versaoSemMascara && versao != versaoMascaraGerada)
+    if (std::find(std::begin(versoes), std::end(versoes), versao) == std::end(versoes))
         throw ErroBanco(banco.caminho() + " não é um banco do quinvara-servidor (versão de esquema "
                         + std::to_string(versao) + " em vez de " + std::to_string(versaoEsquema) + ")");
     return versao;
@@ -134,7 +143,7 @@ int verificarEsquema(Banco& banco)
 
 namespace {
 
-// Both steps build the table anew (SQLite cannot add a stored column to
+// Steps 2 and 5 build the table anew (SQLite cannot add a stored column to
 // one, nor make one plain), keeping every row and its id.
 void paraVersao2(Banco& banco)
 {
@@ -144,7 +153,13 @@ void paraVersao2(Banco& banco)
     banco.executar("DROP TABLE bolao");
     banco.executar("ALTER TABLE bolao_novo RENAME TO bolao");
     banco.executar(indiceBolao);
-    marcarVersao(banco, versaoMascaraGerada);
+    marcarVersao(banco, 2);
+}
+
+void paraVersao3(Banco& banco)
+{
+    banco.executar(colunaRemovida);
+    marcarVersao(banco, 3);
 }
 
 // The mask as SQLite computed it is the one the server writes.
@@ -173,8 +188,10 @@ bool atualizarEsquema(Banco& banco)
         // Under the lock: another command may have done it meanwhile.
         const int versao = verificarEsquema(banco);
         if (versao < versaoEsquema) {
-            if (versao < versaoMascaraGerada)
+            if (versao < 2)
                 paraVersao2(banco);
+            if (versao < 3)
+                paraVersao3(banco);
             paraVersao5(banco);
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");

@@ -1,6 +1,7 @@
 #include "server/acervo/importar_csv.h"
 
 #include "server/acervo/codigos_em_memoria.h"
+#include "server/acervo/escrita_bolao.h"
 #include "server/acervo/esquema.h"
 #include "server/acervo/leitura_adiante.h"
 #include "server/base/formato.h"
@@ -20,23 +21,6 @@ namespace servidor {
 
 namespace {
 
-// The text of each set of columns, as the store keeps it, by its bits.
-const std::array<std::string, 8>& textosDasColunas()
-{
-    static const std::array<std::string, 8> textos = [] {
-        std::array<std::string, 8> t;
-        for (Colunas c = 0; c < t.size(); ++c)
-            t[c] = textoColunas(c);
-        return t;
-    }();
-    return textos;
-}
-
-constexpr const char* inserirBolao =
-    "INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
-    "j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-    "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
-
 // What the importer writes and compares: the store's own form of a line.
 struct Gravacao final {
     // The shops, read once under the write lock: nobody changes them
@@ -51,26 +35,15 @@ struct Gravacao final {
                               "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
           inserir(b.preparar((std::string(inserirBolao) + " ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")
                                  .c_str())),
-          substituir(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, "
-                                "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
-                                "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20, mascara = ?21 "
-                                "WHERE id = ?1"))
+          substituir(b.preparar(substituirBolao))
     {
-        Instrucao st = b.preparar("SELECT codigo FROM loterica");
+        // A removed shop is kept for the rankings only: it takes no new pool.
+        Instrucao st = b.preparar("SELECT codigo FROM loterica WHERE removida = 0");
         while (st.passo())
             lotericas.emplace(st.vista(0));
     }
 
     bool lotericaExiste(const std::string& codigo) const { return lotericas.contains(codigo); }
-
-    // ?4 to ?21, shared by the writes.
-    static void ligarValores(Instrucao& st, const LinhaCsv& l)
-    {
-        st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
-        for (int j = 0; j < jogosPorConcurso; ++j)
-            st.ligarConstante(7 + j, textosDasColunas()[colunasDoJogo(l.jogos, j)]);
-        st.ligar(21, std::int64_t(comTriplos(l.jogos)));
-    }
 };
 
 // The line of this file that wrote each pool, by id. The pools it adds take
@@ -165,7 +138,7 @@ struct Importacao final {
             g.inserir.ligarConstante(3, *l.codigo);
         else
             g.inserir.ligarNulo(3);
-        Gravacao::ligarValores(g.inserir, l);
+        ligarValoresDoBolao(g.inserir, l);
         g.inserir.executar();
         if (banco.mudancas() == 0) {
             g.procurar.ligar(1, concurso).ligarConstante(2, l.loterica).ligarConstante(3, *l.codigo);
@@ -249,7 +222,7 @@ private:
             inserir.ligarConstante(3, *l.codigo);
         else
             inserir.ligarNulo(3);
-        Gravacao::ligarValores(inserir, l);
+        ligarValoresDoBolao(inserir, l);
         inserir.executar();
         const std::int64_t id = banco.ultimoId();
         acrescentado(numero, l);
@@ -283,7 +256,7 @@ private:
             return;
         }
         g.substituir.ligar(1, id);
-        Gravacao::ligarValores(g.substituir, l);
+        ligarValoresDoBolao(g.substituir, l);
         g.substituir.executar();
         ++relatorio.importados;
         ++relatorio.substituidos;

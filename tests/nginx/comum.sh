@@ -7,6 +7,11 @@ set -euo pipefail
 SERVIDOR=$1
 CONF_NGINX=$2
 NOME_TESTE=$(basename "$0" .sh)
+# Debian puts nginx in /usr/sbin, which a plain user's PATH does not hold.
+NGINX=$(PATH="$PATH:/usr/sbin:/sbin" command -v nginx) || {
+  echo "FAIL: no nginx in PATH, /usr/sbin or /sbin (scripts/install-deps testes installs it)" >&2
+  exit 1
+}
 
 source "$(dirname "${BASH_SOURCE[0]}")/../common/rede_privada.sh"
 entrar_em_rede_privada NGINX_NO_NAMESPACE "$@"
@@ -76,7 +81,7 @@ http {
     include $CONF_NGINX;
 }
 CONF
-  nginx -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
+  "$NGINX" -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
   PIDS+=($!)
   esperar_porta 127.0.0.1
 }

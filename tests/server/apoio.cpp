@@ -60,7 +60,7 @@ BancoDeTeste::BancoDeTeste() : banco_(":memory:", Banco::Modo::criar)
 void BancoDeTeste::loterica(const std::string& codigo, const std::string& nome, const std::string& cidade,
                             const std::string& uf)
 {
-    banco_.preparar("INSERT INTO loterica VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+    banco_.preparar("INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .ligar(1, codigo).ligar(2, nome).ligar(3, "Rua da Aurora, 10").ligar(4, cidade).ligar(5, uf)
         .ligar(6, "(81) 3000-0000").executar();
 }

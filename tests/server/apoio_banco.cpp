@@ -76,8 +76,63 @@ CREATE TABLE bolao_v1 (
     b.executar("DROP TABLE bolao");
     b.executar("ALTER TABLE bolao_v1 RENAME TO bolao");
     b.executar("CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)");
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
     b.executar("PRAGMA user_version = 1");
     b.executar("COMMIT");
+    b.executar("VACUUM");
+}
+
+void voltarParaVersao3(const std::string& caminho)
+{
+    // The table of versions 2 and 3, as they wrote it: SQLite computes the
+    // mask from the texts, bit 3·(j−1)+c for column c of match j and bit
+    // 41+j when match j is a triple.
+    std::string tabela = R"sql(
+CREATE TABLE bolao_v3 (
+    id INTEGER PRIMARY KEY,
+    concurso INTEGER NOT NULL REFERENCES concurso (numero),
+    loterica TEXT NOT NULL REFERENCES loterica (codigo),
+    preco_cota INTEGER NOT NULL CHECK (preco_cota > 0), -- centavos
+    cotas INTEGER NOT NULL CHECK (cotas > 0),
+    cotas_disponiveis INTEGER NOT NULL CHECK (cotas_disponiveis BETWEEN 0 AND cotas),
+    codigo_bolao TEXT)sql";
+    std::string colunas = "id, concurso, loterica, preco_cota, cotas, cotas_disponiveis, codigo_bolao";
+    std::string mascara;
+    for (int j = 1; j <= jogosPorConcurso; ++j) {
+        const std::string c = "j" + std::to_string(j);
+        tabela += ",\n    " + c + " TEXT";
+        colunas += ", " + c;
+        mascara += std::string(j > 1 ? " + " : "") + "CASE " + c;
+        const std::pair<const char*, std::uint64_t> valores[] = {
+            {"1", 1}, {"X", 2}, {"2", 4}, {"1X", 3}, {"12", 5}, {"X2", 6}, {"1X2", 7}};
+        for (const auto& [texto, bits] : valores) {
+            std::uint64_t m = bits << (3 * (j - 1));
+            if (bits == 7)
+                m |= std::uint64_t{1} << (41 + j);
+            mascara += std::string(" WHEN '") + texto + "' THEN " + std::to_string(m);
+        }
+        mascara += " END";
+    }
+    tabela += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + mascara + ") STORED\n)";
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("PRAGMA foreign_keys = OFF");
+    b.executar("BEGIN");
+    b.executar(tabela.c_str());
+    b.executar(("INSERT INTO bolao_v3 (" + colunas + ") SELECT " + colunas + " FROM bolao").c_str());
+    b.executar("DROP TABLE bolao");
+    b.executar("ALTER TABLE bolao_v3 RENAME TO bolao");
+    b.executar("CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)");
+    b.executar("PRAGMA user_version = 3");
+    b.executar("COMMIT");
+    b.executar("VACUUM");
+}
+
+void voltarParaVersao2(const std::string& caminho)
+{
+    voltarParaVersao3(caminho);
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
+    b.executar("PRAGMA user_version = 2");
     b.executar("VACUUM");
 }
 

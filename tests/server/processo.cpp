@@ -41,7 +41,7 @@ void escreverNumero(char* destino, long n)
 
 Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
 {
-    std::vector<std::string> args{QUINVARA_SERVIDOR};
+    std::vector<std::string> args{opcoes.executavel.value_or(QUINVARA_SERVIDOR)};
     args.insert(args.end(), opcoes.argumentos.begin(), opcoes.argumentos.end());
     std::vector<char*> argv;
     for (std::string& a : args)

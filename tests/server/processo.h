@@ -13,7 +13,7 @@
 
 namespace teste {
 
-// The real quinvara-servidor in a process of its own, its output caught.
+// The real quinvara-servidor (or another program) in a process of its own, its output caught.
 class Processo final {
 public:
     struct Opcoes final {
@@ -21,6 +21,7 @@ public:
         int socketDoSystemd = -1;     // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
         bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
         std::optional<uid_t> usuario = {};  // run as this user (the test being root)
+        std::optional<std::string> executavel = {};  // another program than quinvara-servidor
     };
 
     explicit Processo(Opcoes opcoes);

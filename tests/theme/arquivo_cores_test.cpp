@@ -226,6 +226,40 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
     }
 }
 
+// A save cut short by the device leaves the previous theme whole: never the
+// first bytes of the new record over the rest of the old one (an empty file
+// would otherwise read as black text on black).
+TEST_F(ArquivoCoresNoDisco, EscritaCurtaDeixaOArquivoComoEstava)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray antes;
+        rlim_t limite;
+    };
+    const Caso casos[] = {
+        {"vazio, 10 dos 24 bytes", {}, 10},
+        {"sete bytes, 10 dos 24", bytes({9, 9, 9, 9, 9, 9, 9}), 10},
+        {"o registro padrão, 1 dos 24", registroPadrao, 1},
+        {"o registro padrão, 23 dos 24", registroPadrao, 23},
+        {"30 bytes, 12 dos 24", registroPadrao + bytes({1, 2, 3, 4, 5, 6}), 12},
+    };
+    const RegistroCores novo{{0x111111, 0x222222, 0x333333, 0x444444, 0x555555}, 1, 1};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(caminho);
+        escreverArquivo(caminho, c.antes);
+        std::optional<FalhaArquivo> gravacao;
+        {
+            const LimiteDeArquivo limite(c.limite);
+            ASSERT_TRUE(limite.ok());
+            gravacao = gravarArquivoCores(caminho, novo);
+        }
+        ASSERT_TRUE(gravacao.has_value()) << "reported as saved";
+        EXPECT_EQ(gravacao->codigo, ENOSPC);
+        EXPECT_EQ(lerArquivo(caminho).toHex(' '), c.antes.toHex(' ')) << "the file holds part of the failed save";
+    }
+}
+
 // A link named cores.bin is not the program's file: neither the load nor a
 // save goes through it, and the link and what it names stay as they were.
 TEST_F(ArquivoCoresNoDisco, LinkNaoEhLidoNemGravadoNemSeguido)

@@ -153,8 +153,9 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
     std::ostringstream saida, erros;
     EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0) << erros.str();
     EXPECT_EQ(saida.str(),
-              antigo + " atualizado para a versão 5 do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
-    EXPECT_EQ(teste::versaoDoBanco(antigo), 5);
+              antigo + " atualizado para a versão " + std::to_string(versaoEsquema)
+                  + " do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
+    EXPECT_EQ(teste::versaoDoBanco(antigo), versaoEsquema);
     const Acervo depois = carregar(antigo);
     ASSERT_EQ(depois.boloes.size(), atual.boloes.size() + 3);
     for (std::size_t i = 0; i < atual.boloes.size(); ++i) {
@@ -178,9 +179,11 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
 TEST_F(CargaDoAcervo, VersoesQueNaoSaoDesteProgramaNaoSaoTocadas)
 {
     const PastaDeTeste pasta("versoes");
+    const std::string v = std::to_string(versaoEsquema), depois = std::to_string(versaoEsquema + 1);
     const std::pair<int, std::string> casos[] = {
-        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de 5)"},
-        {6, " foi feito por uma versão mais nova do quinvara-servidor (esquema 6; esta lê até o 5)"},
+        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de " + v + ")"},
+        {versaoEsquema + 1,
+         " foi feito por uma versão mais nova do quinvara-servidor (esquema " + depois + "; esta lê até o " + v + ")"},
     };
     const std::string csv = pasta / "boloes.csv";
     teste::gravarArquivo(csv, teste::csvDeBoloes(banco(), 3, 9000));

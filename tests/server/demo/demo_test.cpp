@@ -6,6 +6,7 @@
 #include "server/busca/busca.h"
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
+#include "server/acervo/esquema.h"
 #include "server/busca/mascara.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_GE(um(b, "SELECT count(DISTINCT uf) FROM loterica"), 20);
     // Every pool carries its shop's own code, so that a shop's file imported over the demo finds it.
     EXPECT_EQ(um(b, "SELECT count(*) FROM bolao WHERE codigo_bolao IS NULL OR codigo_bolao = ''"), 0);
-    EXPECT_EQ(um(b, "PRAGMA user_version"), 5);
+    EXPECT_EQ(um(b, "PRAGMA user_version"), versaoEsquema);
     // Whole percentages, stored in tenths.
     EXPECT_EQ(um(b, "SELECT count(*) FROM jogo WHERE pct1 + pctx + pct2 <> 1000 "
                     "OR pct1 % 10 <> 0 OR pctx % 10 <> 0 OR pct2 % 10 <> 0"),
