@@ -1,8 +1,11 @@
 // Importing a CSV of a million pools into the demo store, beside the plainest
 // write of the same rows: the file read line by line, each line cut at ";"
-// and its 18 fields inserted as they are into a table with no key, no check
+// and its 19 fields inserted as they are into a table with no key, no check
 // and no index, one prepared statement in one transaction. Each round starts
 // from a fresh copy of the store; the rounds alternate the order of the sides.
+// Beside the time, the processor time each side took (the import reads the
+// file on a thread of its own and sorts its index on a few), and the
+// machine's load before and after, since the machines these run on are shared.
 //
 //   bench_importar [boloes] [rodadas]
 //
@@ -13,6 +16,7 @@
 
 #include "bench/comum/medidas.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +24,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace servidor;
 namespace fs = std::filesystem;
@@ -30,6 +37,35 @@ namespace {
 double agora()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// User and system time of the whole process, every thread.
+double processador()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+std::string carga()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string um, cinco, quinze;
+    f >> um >> cinco >> quinze;
+    return um + " " + cinco + " " + quinze;
+}
+
+struct Tempo final {
+    double parede = 0;
+    double cpu = 0;
+};
+
+template <class F>
+Tempo medir(F&& f)
+{
+    const double inicio = agora(), cpu = processador();
+    f();
+    return {agora() - inicio, processador() - cpu};
 }
 
 // Pools of every shop of the store, in random order, each with a code of its own.
@@ -60,16 +96,8 @@ void gerarCsv(const std::string& banco, const std::string& csv, std::int64_t qua
     fs::rename(csv + ".novo", csv);
 }
 
-double importacao(const std::string& banco, const std::string& csv, std::int64_t& importados)
+void escritaSimples(const std::string& banco, const std::string& csv)
 {
-    const double inicio = agora();
-    importados = importarArquivo(banco, csv).importados;
-    return agora() - inicio;
-}
-
-double escritaSimples(const std::string& banco, const std::string& csv)
-{
-    const double inicio = agora();
     Banco b(banco, Banco::Modo::escrita);
     b.executar("CREATE TABLE simples (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, "
                "c18, c19)");
@@ -89,7 +117,6 @@ double escritaSimples(const std::string& banco, const std::string& csv)
         st.executar();
     }
     t.confirmar();
-    return agora() - inicio;
 }
 
 }  // namespace
@@ -113,16 +140,17 @@ int main(int argc, char** argv)
                 double(fs::file_size(csv)) / 1e6, static_cast<long long>(quantos),
                 double(fs::file_size(original)) / 1e6);
 
-    std::vector<double> nossa, simples;
+    std::printf("load before: %s (%u cores)\n", carga().c_str(), std::thread::hardware_concurrency());
+    std::vector<double> nossa, simples, cpuNossa, cpuSimples;
     std::int64_t importados = 0;
     for (int r = 0; r < rodadas; ++r) {
         const auto lado = [&](bool nosso) {
             fs::remove(banco + "-journal");
             fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
-            if (nosso)
-                nossa.push_back(importacao(banco, csv, importados));
-            else
-                simples.push_back(escritaSimples(banco, csv));
+            const Tempo t = nosso ? medir([&] { importados = importarArquivo(banco, csv).importados; })
+                                  : medir([&] { escritaSimples(banco, csv); });
+            (nosso ? nossa : simples).push_back(t.parede);
+            (nosso ? cpuNossa : cpuSimples).push_back(t.cpu);
         };
         lado(r % 2 == 0);
         lado(r % 2 != 0);
@@ -134,12 +162,15 @@ int main(int argc, char** argv)
         return 1;
     }
     const double n = bench::mediana(nossa), s = bench::mediana(simples);
-    std::printf("%d rounds, alternating\n", rodadas);
-    std::printf("  %-30s median %6.2f s  (%.2f us a pool)\n", "importarArquivo", n, n * 1e6 / double(quantos));
-    std::printf("  %-30s median %6.2f s  (%.2f us a pool)\n", "plain INSERT of the fields", s,
-                s * 1e6 / double(quantos));
-    std::printf("ratio import / plain write: %.2f\n", n / s);
-    const double alvo = 2.0 * double(quantos) / 1e6;
-    std::printf("target: <= %.1f s (2 us a pool): %s\n", alvo, n <= alvo ? "met" : "MISSED");
+    const double minN = *std::min_element(nossa.begin(), nossa.end());
+    const double minS = *std::min_element(simples.begin(), simples.end());
+    std::printf("%d rounds, alternating; load after: %s\n", rodadas, carga().c_str());
+    std::printf("  %-28s median %6.2f s, min %6.2f s (%.2f us a pool), processor %6.2f s\n", "importarArquivo", n,
+                minN, n * 1e6 / double(quantos), bench::mediana(cpuNossa));
+    std::printf("  %-28s median %6.2f s, min %6.2f s (%.2f us a pool), processor %6.2f s\n",
+                "plain INSERT of the fields", s, minS, s * 1e6 / double(quantos), bench::mediana(cpuSimples));
+    std::printf("ratio import / plain write: %.2f (min / min %.2f); processor time %.2f\n", n / s, minN / minS,
+                bench::mediana(cpuNossa) / bench::mediana(cpuSimples));
+    std::printf("target: ratio <= 1.5: %s\n", n / s <= 1.5 ? "met" : "MISSED");
     return 0;
 }
