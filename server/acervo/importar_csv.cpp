@@ -158,13 +158,15 @@ struct Importacao final {
         acrescentado(numero, l);
     }
 
-    // Once the file has written about as many pools as the store held, the
-    // index is dropped and built again at the end: sorting every entry once
-    // costs less than putting each of the rest in its place, and that grows
-    // with the index. Its work is done meanwhile in memory.
-    void talvezSemIndice()
+    // A file of about as many pools as the store holds, or more, is
+    // written without the index, which is built again at the end: sorting
+    // every entry once costs less than putting each pool in its place,
+    // and that grows with the index. Its work is done meanwhile in memory.
+    // Before anything else is written, so that dropping the index needs no
+    // journal of its own beside the store's.
+    void talvezSemIndice(std::optional<std::int64_t> bytes)
     {
-        if (semIndice || novos < std::max<std::int64_t>(boloesAntes, minimoSemIndice))
+        if (!bytes || *bytes / bytesPorLinha < std::max<std::int64_t>(boloesAntes, minimoSemIndice))
             return;
         CodigosEmMemoria codigos(linhaDoBolao.primeiro() - boloesAntes);
         Instrucao st = banco.preparar(
@@ -195,6 +197,8 @@ struct Importacao final {
 private:
     // Fewer pools than this are written through the index whatever the store holds.
     static constexpr std::int64_t minimoSemIndice = 256;
+    // About what a line with a code takes, two prices and the 14 matches.
+    static constexpr std::int64_t bytesPorLinha = 64;
 
     void gravarSemIndice(std::int64_t numero, const LinhaCsv& l)
     {
@@ -263,6 +267,21 @@ private:
     }
 };
 
+// What is left to read of the stream, when it can say.
+std::optional<std::int64_t> bytesAdiante(std::istream& csv)
+{
+    const auto aqui = csv.tellg();
+    if (aqui < 0 || !csv.seekg(0, std::ios::end)) {
+        csv.clear();
+        return std::nullopt;
+    }
+    const auto fim = csv.tellg();
+    csv.seekg(aqui);
+    if (fim < aqui || !csv)
+        return std::nullopt;
+    return std::int64_t(fim - aqui);
+}
+
 // PRAGMA foreign_keys = OFF for as long as it lives; it only takes outside a transaction.
 struct ChavesDesligadas final {
     explicit ChavesDesligadas(Banco& b) : banco(b) { banco.executar("PRAGMA foreign_keys = OFF"); }
@@ -315,6 +334,7 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
     try {
         // Each failure below leaves the store as it was: nothing is
         // written before the header is read and the store checked.
+        const std::optional<std::int64_t> tamanho = bytesAdiante(csv);
         LeitorCsv leitor(csv);
         verificarIntegridade(banco);
         const bool atualizado = atualizarEsquema(banco);
@@ -325,11 +345,11 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         Transacao t(banco, Transacao::Tipo::escrita);
         Importacao im(banco);
         im.relatorio.esquemaAtualizado = atualizado;
+        im.talvezSemIndice(tamanho);
         CacheDoIndice cache(banco);
         const std::int64_t jaNoBanco = im.linhaDoBolao.primeiro() - 1;
         LeituraAdiante adiante(leitor, [&im](LinhaLida& l) { im.conferir(l); });
         for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
-            im.talvezSemIndice();
             if (!im.semIndice)
                 cache.ajustar(jaNoBanco + im.novos + std::int64_t(lote.size()));
             for (const LinhaLida& lida : lote) {

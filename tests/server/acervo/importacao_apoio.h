@@ -14,7 +14,8 @@
 
 // A stream that fails after a number of bytes, as a disk that stops
 // answering; it hands out `pedaco` bytes at a time, so that the failure can
-// come inside a line or between batches of them.
+// come inside a line or between batches of them. Like a file, it says its
+// size when asked.
 class LeituraQueFalha final : public std::streambuf {
 public:
     LeituraQueFalha(std::string texto, std::size_t ate, std::size_t pedaco)
@@ -31,6 +32,20 @@ protected:
         setg(texto_.data() + lido_, texto_.data() + lido_, texto_.data() + lido_ + n);
         lido_ += n;
         return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type desvio, std::ios_base::seekdir de, std::ios_base::openmode modo) override
+    {
+        const auto aqui = off_type(lido_) - off_type(egptr() - gptr());
+        const off_type base = de == std::ios_base::beg ? 0 : de == std::ios_base::cur ? aqui : off_type(texto_.size());
+        return seekpos(pos_type(base + desvio), modo);
+    }
+    pos_type seekpos(pos_type posicao, std::ios_base::openmode) override
+    {
+        if (posicao < 0 || std::size_t(posicao) > texto_.size())
+            return pos_type(off_type(-1));
+        lido_ = std::size_t(posicao);
+        setg(texto_.data() + lido_, texto_.data() + lido_, texto_.data() + lido_);
+        return posicao;
     }
 
 private:

@@ -179,6 +179,12 @@ protected:
         EXPECT_EQ(indice.inteiro(0), 1) << "the index on the codes is gone";
     }
 
+    std::int64_t raizDoIndice()
+    {
+        Instrucao st = b.banco().preparar("SELECT rootpage FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
+        return st.passo() ? st.inteiro(0) : 0;
+    }
+
     teste::BancoDeTeste b;
     Modelo modelo;
     int concurso = teste::concursoAtual;
@@ -198,14 +204,21 @@ TEST_F(ImportacaoComoOModelo, CadaLinhaComoAsRegrasDizem)
         {0, 100, 80}, {0, 900, 700}, {0, 40, 120}, {0, 3000, 2500}, {901, 6000, 3000}, {0, 2000, 4000}, {902, 300, 200},
     };
     std::mt19937 sorte(29);
+    // Imports that wrote through the index, and those that built it anew
+    // (its root page moves): the rules hold both ways, and both are seen.
+    int refeito = 0, mantido = 0;
     for (const Passo& p : passos) {
         SCOPED_TRACE(std::to_string(p.linhas) + " lines, contest " + std::to_string(concurso));
         if (p.abrir)
             abrirConcurso(p.abrir);
         const std::vector<Linha> linhas = sortear(sorte, p.linhas, p.codigos);
         const RelatorioImportacao esperado = modelo.importar(concurso, linhas);
+        const std::int64_t raiz = raizDoIndice();
         ASSERT_NO_FATAL_FAILURE(conferir(importar(linhas), esperado));
+        ++(raizDoIndice() == raiz ? mantido : refeito);
     }
+    EXPECT_GT(refeito, 0);
+    EXPECT_GT(mantido, 0);
 }
 
 // Two codes of one shop whose hashes are the same, found by trying codes
