@@ -15,111 +15,19 @@
 #include "server/demo/demo.h"
 
 #include "bench/comum/medidas.h"
+#include "bench/servidor/bench_importar_comum.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 using namespace servidor;
+using namespace bench;
 namespace fs = std::filesystem;
-
-namespace {
-
-double agora()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// User and system time of the whole process, every thread.
-double processador()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-std::string carga()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string um, cinco, quinze;
-    f >> um >> cinco >> quinze;
-    return um + " " + cinco + " " + quinze;
-}
-
-struct Tempo final {
-    double parede = 0;
-    double cpu = 0;
-};
-
-template <class F>
-Tempo medir(F&& f)
-{
-    const double inicio = agora(), cpu = processador();
-    f();
-    return {agora() - inicio, processador() - cpu};
-}
-
-// Pools of every shop of the store, in random order, each with a code of its own.
-void gerarCsv(const std::string& banco, const std::string& csv, std::int64_t quantos)
-{
-    std::vector<std::string> lotericas;
-    {
-        Banco b(banco, Banco::Modo::leitura);
-        Instrucao st = b.preparar("SELECT codigo FROM loterica");
-        while (st.passo())
-            lotericas.push_back(st.texto(0));
-    }
-    const char* colunas[] = {"1", "X", "2", "1X", "12", "X2", "1X2"};
-    std::mt19937 sorte(7);
-    std::ofstream f(csv + ".novo", std::ios::binary);
-    f << "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;j4;j5;j6;j7;j8;j9;j10;j11;j12;"
-         "j13;j14\n";
-    for (std::int64_t i = 0; i < quantos; ++i) {
-        f << lotericas[sorte() % lotericas.size()] << ';';
-        f << "B" << i;
-        const unsigned cotas = 1 + sorte() % 50;
-        f << ';' << 5 + sorte() % 95 << ",50;" << cotas << ';' << sorte() % (cotas + 1);
-        for (int j = 0; j < 14; ++j)
-            f << ';' << colunas[sorte() % 7];
-        f << '\n';
-    }
-    f.close();
-    fs::rename(csv + ".novo", csv);
-}
-
-void escritaSimples(const std::string& banco, const std::string& csv)
-{
-    Banco b(banco, Banco::Modo::escrita);
-    b.executar("CREATE TABLE simples (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, "
-               "c18, c19)");
-    Transacao t(b, Transacao::Tipo::escrita);
-    Instrucao st = b.preparar("INSERT INTO simples VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                              "?14, ?15, ?16, ?17, ?18, ?19)");
-    std::ifstream f(csv, std::ios::binary);
-    std::string linha;
-    std::getline(f, linha);
-    while (std::getline(f, linha)) {
-        std::size_t de = 0;
-        for (int i = 1; i <= 19; ++i) {
-            const std::size_t ate = std::min(linha.find(';', de), linha.size());
-            st.ligar(i, std::string_view(linha).substr(de, ate - de));
-            de = ate + 1;
-        }
-        st.executar();
-    }
-    t.confirmar();
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,28 +1,83 @@
 #pragma once
 
-// How a pool of a CSV line is written into the store: the same statements
-// for the import and for a shop's whole list.
+// How the pools of CSV lines are written into the current contest, for
+// the import and for a shop's whole list alike: each line's pool added, or
+// found by its shop and code.
 
 #include "server/acervo/banco.h"
+#include "server/acervo/codigos_em_memoria.h"
 #include "server/acervo/ler_csv.h"
+
+#include <cstdint>
+#include <istream>
+#include <optional>
 
 namespace servidor {
 
-// ?1 the contest, ?2 the shop, ?3 the pool's code or NULL, ?4 to ?21 the values.
-inline constexpr const char* inserirBolao =
-    "INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
-    "j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-    "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
+// What is left to read of a stream, when it can say.
+std::optional<std::int64_t> bytesAdiante(std::istream& entrada);
 
-// ?1 the pool's id, ?4 to ?21 the values.
-inline constexpr const char* substituirBolao =
-    "UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, "
-    "j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20, "
-    "mascara = ?21 WHERE id = ?1";
+// Inside the caller's write transaction, which undoes all of it on failure.
+// A file of about as many pools as the store holds, or more, is written
+// without the store's index on the codes (bolao_por_codigo): sorting every
+// entry once at the end costs less than putting each pool in its place,
+// and that grows with the index. Its work is done meanwhile in memory.
+class EscritaDeBoloes final {
+public:
+    // `bytes`: what is left of the file, when known.
+    EscritaDeBoloes(Banco& banco, int concurso, std::optional<std::int64_t> bytes);
+    ~EscritaDeBoloes();
+    EscritaDeBoloes(const EscritaDeBoloes&) = delete;
+    EscritaDeBoloes& operator=(const EscritaDeBoloes&) = delete;
 
-// ?4 to ?21 of either: the price, the shares, the shares for sale, the 14
-// matches' texts and the mask, which the server writes beside them, from
-// the same line, in the form the search reads.
-void ligarValoresDoBolao(Instrucao& st, const LinhaCsv& l);
+    // Whether the file is large enough to do without the index. Before the
+    // first write, the caller reads what it needs of the index, then calls
+    // deixarOIndice(): dropped before anything else is written, it takes no
+    // journal of its own beside the store's.
+    bool convemSemIndice() const { return convem_; }
+    void deixarOIndice();
+    bool semIndice() const { return semIndice_.has_value(); }
+
+    // The id of the first pool added: the store's last plus one; and the store's first.
+    std::int64_t primeiroNovo() const { return primeiroNovo_; }
+    std::int64_t menorId() const { return primeiroNovo_ - boloesAntes_; }
+
+    struct Gravado final {
+        std::int64_t id = 0;
+        bool novo = false;   // added; otherwise the contest had a pool of the line's shop and code
+        bool igual = false;  // that pool says what the line says
+    };
+    // Adds the line's pool, unless the contest has one of its shop and code:
+    // one look-up for a new pool, not two. The line outlives the call: its
+    // texts are not copied.
+    Gravado gravar(const LinhaCsv& l);
+    void substituir(std::int64_t id, const LinhaCsv& l);
+
+    // For a batch of `linhas` more: SQLite's page cache grows with the index.
+    void antesDoLote(std::size_t linhas);
+    // The index back, with every pool written; nothing when it stayed.
+    void terminar();
+
+private:
+    struct SemIndice final {
+        CodigosEmMemoria codigos;
+        Instrucao inserir;
+        Instrucao ler;
+    };
+    Gravado gravarSemIndice(const LinhaCsv& l);
+    void ligarChave(Instrucao& st, const LinhaCsv& l) const;
+
+    Banco& banco_;
+    int concurso_;
+    std::int64_t primeiroNovo_;
+    std::int64_t boloesAntes_;  // about as many as the store holds: the span of its ids
+    std::int64_t novos_ = 0;
+    bool convem_ = false;
+    Instrucao procurar_;
+    Instrucao inserir_;
+    Instrucao substituir_;
+    std::optional<SemIndice> semIndice_;
+    std::int64_t cacheKib_;
+};
 
 }  // namespace servidor
