@@ -110,8 +110,8 @@ inline void escritaSimples(const std::string& banco, const std::string& csv)
         valores += (i > 1 ? ", ?" : "?") + std::to_string(i);
     }
     servidor::Banco b(banco, servidor::Banco::Modo::escrita);
-    b.executar(("CREATE TABLE simples (" + colunas + ")").c_str());
     servidor::Transacao t(b, servidor::Transacao::Tipo::escrita);
+    b.executar(("CREATE TABLE simples (" + colunas + ")").c_str());
     servidor::Instrucao st = b.preparar(("INSERT INTO simples VALUES (" + valores + ")").c_str());
     while (std::getline(f, linha)) {
         std::size_t de = 0;
