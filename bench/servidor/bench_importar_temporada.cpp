@@ -12,7 +12,7 @@
 // written: the check alone is timed too, since on a large store it is most
 // of a small command's time.
 //
-//   bench_importar_temporada [boloes] [rodadas]
+//   bench_importar_temporada [boloes] [rodadas] [parte do nome dos casos]
 //
 // The store and the CSVs are made once and kept beside the executable.
 #include "server/acervo/banco.h"
@@ -86,6 +86,7 @@ int main(int argc, char** argv)
 {
     const std::int64_t quantos = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
     const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string filtro = argc > 3 ? argv[3] : "";
     const fs::path pasta = fs::canonical("/proc/self/exe").parent_path();
     const std::string demo = (pasta / "importar-demo.db").string();
     const std::string csv = (pasta / ("importar-" + std::to_string(quantos) + ".csv")).string();
@@ -203,6 +204,8 @@ int main(int argc, char** argv)
     }
     std::printf("  %-52s %10s %10s %7s\n", "", "command", "plain", "ratio");
     for (const Caso& c : casos) {
+        if (c.nome.find(filtro) == std::string::npos)
+            continue;
         const std::string arquivo = c.arquivo.empty() ? csv : gravar(pasta, "temporada-entrada.csv", c.arquivo);
         std::vector<std::string> argumentos;
         for (const std::string& a : c.argumentos)
