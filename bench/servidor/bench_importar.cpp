@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace servidor;
@@ -48,7 +47,7 @@ int main(int argc, char** argv)
                 double(fs::file_size(csv)) / 1e6, static_cast<long long>(quantos),
                 double(fs::file_size(original)) / 1e6);
 
-    std::printf("load before: %s (%u cores)\n", carga().c_str(), std::thread::hardware_concurrency());
+    std::printf("load before: %s (%u cores)\n", carga().c_str(), nucleos());
     std::vector<double> nossa, simples, cpuNossa, cpuSimples;
     std::int64_t importados = 0;
     for (int r = 0; r < rodadas; ++r) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace bench {
@@ -38,6 +39,14 @@ inline std::string carga()
     std::string um, cinco, quinze;
     f >> um >> cinco >> quinze;
     return um + " " + cinco + " " + quinze;
+}
+
+// The cores this process may run on (taskset), not all of the machine's.
+inline unsigned nucleos()
+{
+    cpu_set_t c;
+    CPU_ZERO(&c);
+    return sched_getaffinity(0, sizeof c, &c) == 0 ? unsigned(CPU_COUNT(&c)) : 0;
 }
 
 struct Tempo final {

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -193,7 +192,7 @@ int main(int argc, char** argv)
     std::printf("%s: %lld pools in the current contest; load before: %s (%u cores)\n", original.c_str(),
                 static_cast<long long>(contar(original, "SELECT count(*) FROM bolao WHERE concurso = "
                                                         "(SELECT numero FROM concurso WHERE atual = 1)")),
-                carga().c_str(), std::thread::hardware_concurrency());
+                carga().c_str(), nucleos());
     {
         std::vector<double> verificacao;
         for (int r = 0; r < rodadas; ++r) {
