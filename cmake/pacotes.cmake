@@ -54,6 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${arquitetura})
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_NAME quinvara)
 set(CPACK_DEBIAN_CLIENTE_FILE_NAME quinvara_${PROJECT_VERSION}_${arquitetura}.deb)
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_SECTION misc)
+# The faces the window names (Liberation Sans, then DejaVu Sans), and the one
+# that draws the control characters' pictures, each its own (NUL, ESC, BEL…).
+set(CPACK_DEBIAN_CLIENTE_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, fonts-symbola")
 # Wayland and Qt's own Brazilian texts make it better, not possible: it runs on X11 without them.
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_COMPONENT_CLIENTE_DESCRIPTION "Loteca pools finder (client)

@@ -139,7 +139,7 @@ LeitorCsv::LeitorCsv(std::istream& entrada, bool codigoVazioSemCodigo) : entrada
             throw ErroCsv(1, "erro de leitura do arquivo");
         throw ErroCsv(1, "arquivo vazio: falta o cabeçalho");
     }
-    auto c = lerCabecalho(aparar(texto_));
+    auto c = lerCabecalho(apararCampo(texto_));
     if (const Erro* e = std::get_if<Erro>(&c))
         throw ErroCsv(1, e->motivo);
     cabecalho_ = std::get<CabecalhoCsv>(c);
@@ -150,7 +150,7 @@ std::optional<LinhaLida> LeitorCsv::proxima()
 {
     while (std::getline(entrada_, texto_)) {
         ++numero_;
-        if (!aparar(texto_).empty())
+        if (!apararCampo(texto_).empty())
             return LinhaLida{numero_, lerLinha(cabecalho_, texto_)};
     }
     // Without this a read error midway would pass for the end of the file.

@@ -1,19 +1,16 @@
 #include "server/acervo/tabela_csv.h"
 
 #include "server/acervo/ler_csv.h"
+#include "server/base/caracteres.h"
 #include "server/base/utf8.h"
 
 #include <algorithm>
 
 namespace servidor {
 
-std::string_view aparar(std::string_view t)
+std::string_view apararCampo(std::string_view t)
 {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
+    return aparar(apararFim(t, " \t\r"));
 }
 
 std::vector<std::string_view> cortarCampos(std::string_view linha)
@@ -22,7 +19,7 @@ std::vector<std::string_view> cortarCampos(std::string_view linha)
     std::size_t inicio = 0;
     for (;;) {
         const auto fim = linha.find(';', inicio);
-        campos.push_back(aparar(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
+        campos.push_back(apararCampo(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
         if (fim == std::string_view::npos)
             return campos;
         inicio = fim + 1;
@@ -54,7 +51,7 @@ TabelaCsv::TabelaCsv(std::istream& entrada, std::vector<std::string> obrigatoria
             throw ErroCsv(1, "erro de leitura do arquivo");
         throw ErroCsv(1, "arquivo vazio: falta o cabeçalho");
     }
-    std::string_view linha = aparar(texto_);
+    std::string_view linha = apararCampo(texto_);
     if (linha.starts_with("\xEF\xBB\xBF"))
         linha.remove_prefix(3);
     std::vector<std::string> nomes = std::move(obrigatorias);
@@ -81,7 +78,7 @@ bool TabelaCsv::proxima()
 {
     while (std::getline(entrada_, texto_)) {
         ++numero_;
-        if (aparar(texto_).empty())
+        if (apararCampo(texto_).empty())
             continue;
         valores_ = cortarCampos(texto_);
         erro_.reset();

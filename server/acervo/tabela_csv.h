@@ -26,7 +26,7 @@ private:
 };
 
 // Without the spaces and tabs around it, and the CR of a CR LF.
-std::string_view aparar(std::string_view t);
+std::string_view apararCampo(std::string_view t);
 // The fields of a line, each trimmed.
 std::vector<std::string_view> cortarCampos(std::string_view linha);
 // Valid UTF-8 with no control character (C0, DEL or C1).

@@ -29,7 +29,7 @@ constexpr std::size_t drenagemMaxima = 256 * 1024;
 }  // namespace
 
 Canal::Canal(const Ambiente& ambiente, int fd, std::string endereco)
-    : a_(ambiente), leitor_(ambiente.limites.memoriaPorConexao, ambiente.limites.corpoMaximo)
+    : a_(ambiente), leitor_(ambiente.limites.memoriaPorConexao, ambiente.limites.regra)
 {
     c_.fd = fd;
     c_.endereco = std::move(endereco);
@@ -80,7 +80,7 @@ Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
             continue;
         case LeitorDePedidos::Tipo::recusa:
             c_.esperaDesde = 0;
-            responder(leitor_.recusa().status, corpoDeErro(leitor_.recusa().motivo), true);
+            responder(leitor_.recusa().status, corpoDeErro(leitor_.recusa().motivo), true, leitor_.recusa().campos);
             continue;
         case LeitorDePedidos::Tipo::maisBytes:
             // A head taken leaves its body's first bytes to be read from what is here.
@@ -225,7 +225,7 @@ void Canal::atenderPedido()
     }
 }
 
-void Canal::responder(int status, std::string corpo, bool fechar)
+void Canal::responder(int status, std::string corpo, bool fechar, std::span<const CampoDaResposta> campos)
 {
     const PedidoLido& p = leitor_.pedido();
     fechar = fechar || !p.manter || a_.parando;
@@ -233,7 +233,7 @@ void Canal::responder(int status, std::string corpo, bool fechar)
                                  : p.manterEmHttp10 ? SeguirConexao::manterEmHttp10
                                                     : SeguirConexao::manter;
     cabecalho_.clear();
-    escreverCabecalho(cabecalho_, status, corpo.size(), seguir);
+    escreverCabecalho(cabecalho_, status, corpo.size(), seguir, campos);
     if (p.metodo == "HEAD")
         corpo.clear();
     // An answer built by appending may hold up to twice its size; a slow

@@ -10,8 +10,10 @@
 #include "server/http/leitura.h"
 #include "server/http/limites.h"
 #include "server/http/quadro.h"
+#include "server/http/resposta_http.h"
 
 #include <atomic>
+#include <span>
 #include <string>
 
 namespace servidor {
@@ -48,7 +50,7 @@ private:
     Seguir comecarAFechar();
     Seguir drenar();
     int lerMais();  // bytes read; 0 at the end; -1 for nothing now; -2 on an error
-    void responder(int status, std::string corpo, bool fechar);
+    void responder(int status, std::string corpo, bool fechar, std::span<const CampoDaResposta> campos = {});
     void atenderPedido();
     void respostaTerminada();
     void registrar();

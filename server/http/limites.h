@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/regra.h"
+
 #include <chrono>
 #include <cstddef>
 
@@ -23,7 +25,6 @@ struct LimitesHttp final {
     std::chrono::milliseconds prazoPedido{10'000};
     unsigned segundosOcioso = 10;               // silence that ends a connection
     std::size_t memoriaPorConexao = 32 * 1024;  // also bounds the request head
-    std::size_t corpoMaximo = 64 * 1024;        // the client never sends a body
     std::size_t alvoMaximo = 8192;              // its longest target is under 1 KB
     // Answers held for clients that read them slowly, all together. The
     // largest answer (every pool of a contest) is about 115 KB, so this is
@@ -34,6 +35,9 @@ struct LimitesHttp final {
     // From this share of `conexoes` on, room is made ahead of newcomers.
     unsigned percentualCheio = 90;
     unsigned fios = 0;  // 0: one per core
+    // What this listener takes: on the players' port the client's GETs,
+    // which never carry a body.
+    RegraDoOuvinte regra;
 };
 
 }  // namespace servidor

@@ -10,9 +10,12 @@
 namespace servidor {
 
 struct RegraDoOuvinte final {
+    // Any other method HTTP defines gets 405 with these in Allow; one it
+    // does not define, 501.
     std::vector<std::string> metodos{"GET", "HEAD"};
     // 0: a request that carries content is refused. Otherwise the largest
-    // body, said by Content-Length and refused before it is read.
+    // body, said by Content-Length and refused before it is read; chunks
+    // are refused everywhere.
     std::size_t corpoMaximo = 0;
 };
 

@@ -35,6 +35,8 @@ std::string_view frase(int status)
     case 200: return "OK";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
     case 413: return "Content Too Large";
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
@@ -46,7 +48,8 @@ std::string_view frase(int status)
     }
 }
 
-void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir)
+void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir,
+                       std::span<const CampoDaResposta> campos)
 {
     char numero[24];
     saida += "HTTP/1.1 ";
@@ -55,6 +58,12 @@ void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, Segu
     saida += frase(status);
     saida += "\r\n";
     saida += campoDeData();
+    for (const auto& [nome, valor] : campos) {
+        saida += nome;
+        saida += ": ";
+        saida += valor;
+        saida += "\r\n";
+    }
     if (seguir == SeguirConexao::fechar)
         saida += "Connection: close\r\n";
     else if (seguir == SeguirConexao::manterEmHttp10)

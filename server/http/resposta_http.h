@@ -4,8 +4,10 @@
 // them: its date, how the connection goes on, the type and the length.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace servidor {
 
@@ -18,9 +20,12 @@ enum class SeguirConexao {
 // "Bad Request" for 400; the protocol's phrase for each status the server sends.
 std::string_view frase(int status);
 
+using CampoDaResposta = std::pair<std::string, std::string>;  // name, value
+
 // Appends the head of an answer whose body has `tamanho` bytes (a HEAD's
-// answer says the length of the GET's).
-void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir);
+// answer says the length of the GET's), with `campos` after the date.
+void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir,
+                       std::span<const CampoDaResposta> campos = {});
 
 inline constexpr std::string_view tipoTexto = "text/plain; charset=utf-8";
 

@@ -48,6 +48,7 @@ TMPDIR="$PASTA/lintian" lintian --display-info --fail-on error,warning --suppres
 campo() { dpkg-deb -f "$1" "$2"; }
 grep -q 'libqt6widgets6' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on Qt: $(campo "$cliente" Depends)"
 grep -q 'libcurl4' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on libcurl (its module's)"
+grep -q 'fonts-symbola' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on the font of its control pictures"
 grep -q 'qt6-wayland' <<<"$(campo "$cliente" Recommends)" || falhar "the client does not recommend qt6-wayland"
 grep -q 'libsqlite3' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on SQLite"
 grep -q 'init-system-helpers' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on deb-systemd-helper's package"
