@@ -11,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 // A stream that fails after a number of bytes, as a disk that stops
 // answering; it hands out `pedaco` bytes at a time, so that the failure can
@@ -54,6 +55,17 @@ private:
     std::size_t pedaco_;
     std::size_t lido_ = 0;
 };
+
+// The same lines refused, in the same order, for the same reasons.
+inline void conferirRejeitadas(const std::vector<servidor::Rejeicao>& r,
+                               const std::vector<servidor::Rejeicao>& esperadas)
+{
+    ASSERT_EQ(r.size(), esperadas.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].linha, esperadas[i].linha) << i;
+        EXPECT_EQ(r[i].motivo, esperadas[i].motivo) << i;
+    }
+}
 
 // A store with two shops, into which a test imports a CSV text.
 class ImportacaoComDuasLotericas : public testing::Test {

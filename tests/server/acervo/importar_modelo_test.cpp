@@ -9,6 +9,7 @@
 #include "server/acervo/banco.h"
 #include "server/acervo/codigos_em_memoria.h"
 #include "server/acervo/importar_csv.h"
+#include "tests/server/acervo/importacao_apoio.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -162,11 +163,7 @@ protected:
         EXPECT_EQ(r.importados, esperado.importados);
         EXPECT_EQ(r.substituidos, esperado.substituidos);
         EXPECT_EQ(r.inalterados, esperado.inalterados);
-        ASSERT_EQ(r.rejeitadas.size(), esperado.rejeitadas.size());
-        for (std::size_t i = 0; i < r.rejeitadas.size(); ++i) {
-            EXPECT_EQ(r.rejeitadas[i].linha, esperado.rejeitadas[i].linha) << i;
-            EXPECT_EQ(r.rejeitadas[i].motivo, esperado.rejeitadas[i].motivo) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(conferirRejeitadas(r.rejeitadas, esperado.rejeitadas));
         const auto lido = lerBanco(b.banco());
         ASSERT_EQ(lido.size(), modelo.boloes.size());
         for (const auto& [id, g] : modelo.boloes) {

@@ -9,6 +9,7 @@
 #include "server/acervo/banco.h"
 #include "server/acervo/boloes_da_loterica.h"
 #include "server/acervo/importar_csv.h"
+#include "tests/server/acervo/importacao_apoio.h"
 #include "tests/server/apoio.h"
 
 #include <gtest/gtest.h>
@@ -192,11 +193,7 @@ protected:
         EXPECT_EQ(r.substituidos, esperado.substituidos);
         EXPECT_EQ(r.inalterados, esperado.inalterados);
         EXPECT_EQ(r.retirados, esperado.retirados);
-        ASSERT_EQ(r.rejeitadas.size(), esperado.rejeitadas.size());
-        for (std::size_t i = 0; i < r.rejeitadas.size(); ++i) {
-            EXPECT_EQ(r.rejeitadas[i].linha, esperado.rejeitadas[i].linha) << i;
-            EXPECT_EQ(r.rejeitadas[i].motivo, esperado.rejeitadas[i].motivo) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(conferirRejeitadas(r.rejeitadas, esperado.rejeitadas));
         ASSERT_EQ(lerBanco(b.banco()), modelo.boloes);
         EXPECT_NE(raizDoIndice(), 0) << "the index on the codes is gone";
     }
