@@ -67,6 +67,14 @@ inline void conferirRejeitadas(const std::vector<servidor::Rejeicao>& r,
     }
 }
 
+// The root page of the index on the pools' codes, 0 when there is none: an
+// import that builds the index anew moves it.
+inline std::int64_t raizDoIndiceDosCodigos(servidor::Banco& b)
+{
+    servidor::Instrucao st = b.preparar("SELECT rootpage FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
+    return st.passo() ? st.inteiro(0) : 0;
+}
+
 // A store with two shops, into which a test imports a CSV text.
 class ImportacaoComDuasLotericas : public testing::Test {
 protected:

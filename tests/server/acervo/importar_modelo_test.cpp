@@ -171,16 +171,10 @@ protected:
             ASSERT_NE(it, lido.end()) << "no pool " << id;
             ASSERT_EQ(it->second, g) << "pool " << id;
         }
-        Instrucao indice = b.banco().preparar("SELECT count(*) FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
-        ASSERT_TRUE(indice.passo());
-        EXPECT_EQ(indice.inteiro(0), 1) << "the index on the codes is gone";
+        EXPECT_NE(raizDoIndice(), 0) << "the index on the codes is gone";
     }
 
-    std::int64_t raizDoIndice()
-    {
-        Instrucao st = b.banco().preparar("SELECT rootpage FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
-        return st.passo() ? st.inteiro(0) : 0;
-    }
+    std::int64_t raizDoIndice() { return raizDoIndiceDosCodigos(b.banco()); }
 
     teste::BancoDeTeste b;
     Modelo modelo;

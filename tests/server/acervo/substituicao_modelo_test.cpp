@@ -180,11 +180,7 @@ protected:
         for (const char* l : lotericas)
             b.loterica(l, std::string("Lotérica ") + l);
     }
-    std::int64_t raizDoIndice()
-    {
-        Instrucao st = b.banco().preparar("SELECT rootpage FROM sqlite_schema WHERE name = 'bolao_por_codigo'");
-        return st.passo() ? st.inteiro(0) : 0;
-    }
+    std::int64_t raizDoIndice() { return raizDoIndiceDosCodigos(b.banco()); }
     void conferir(const RelatorioSubstituicao& r, const RelatorioSubstituicao& esperado)
     {
         EXPECT_EQ(r.concurso, esperado.concurso);
