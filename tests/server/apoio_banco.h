@@ -39,7 +39,9 @@ void gerarBanco(const std::string& caminho, const servidor::TamanhoDemo& tamanho
 // The store as the first version of the program made it: the pools' table
 // without mask or code, its texts checked one by one, user_version 1.
 void voltarParaVersao1(const std::string& caminho);
-// The store as version 2 made it: no removed shops.
+// The store as version 3 made it: the mask computed by SQLite.
+void voltarParaVersao3(const std::string& caminho);
+// The store as version 2 made it: the same, and no removed shops.
 void voltarParaVersao2(const std::string& caminho);
 
 // A CSV with `quantos` pools of the demo's first shop, codes from `primeiro` on.

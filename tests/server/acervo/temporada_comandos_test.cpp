@@ -2,6 +2,7 @@
 // answers of the store after each command, against texts written here.
 
 #include "server/acervo/concurso.h"
+#include "server/acervo/esquema.h"
 #include "server/acervo/recarga.h"
 #include "server/protocolo/atender.h"
 #include "tests/server/apoio_banco.h"
@@ -334,9 +335,10 @@ TEST(BancoDaVersao2, ServidoComoEstaEAtualizadoPeloPrimeiroComando)
 
     const teste::Saida s = teste::rodar({"lotericas", "remover", "--banco", banco, "200"});
     EXPECT_EQ(s.codigo, 0) << s.erros;
-    EXPECT_EQ(s.saida, banco + " atualizado para a versão 3 do esquema\nlotérica \"200\" removida; fica nos rankings "
-                               "com 1 bolão de concursos jogados, fora das buscas\n");
-    EXPECT_EQ(teste::versaoDoBanco(banco), 3);
+    EXPECT_EQ(s.saida, banco + " atualizado para a versão " + std::to_string(servidor::versaoEsquema)
+                           + " do esquema\nlotérica \"200\" removida; fica nos rankings "
+                             "com 1 bolão de concursos jogados, fora das buscas\n");
+    EXPECT_EQ(teste::versaoDoBanco(banco), servidor::versaoEsquema);
     EXPECT_EQ(responderDe(banco, detalhes("200")), "");
     EXPECT_EQ(responderDe(banco, porSecos), ranking) << "the removed shop keeps its place";
 }

@@ -61,8 +61,8 @@ Acervo sorteado(Aleatorio& sorte, int lotericas, int boloes)
                    umDe(sorte, cidades), umDe(sorte, ufs));
     Instrucao st = b.banco().preparar(
         "INSERT OR IGNORE INTO bolao (id, concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)");
     for (int i = 0; i < boloes; ++i) {
         // Mostly ids in a run, now and then one from the edges.
         const std::int64_t id = sorte.chance(3) ? umDe(sorte, ids) : 2000 + i;
@@ -77,6 +77,7 @@ Acervo sorteado(Aleatorio& sorte, int lotericas, int boloes)
         const Mascara m = teste::bolaoSorteado(sorte);
         for (int j = 0; j < jogosPorConcurso; ++j)
             st.ligar(7 + j, textoColunas(colunasDoJogo(m, j)));
+        st.ligar(21, std::int64_t(comTriplos(m)));
         st.executar();
     }
     return b.acervo();
