@@ -1,14 +1,17 @@
 #include "server/acervo/boloes_da_loterica.h"
 
+#include "server/acervo/escrita_bolao.h"
 #include "server/acervo/esquema.h"
 #include "server/acervo/leitura_adiante.h"
+#include "server/acervo/linhas_dos_boloes.h"
 #include "server/acervo/ler_csv.h"
 #include "server/base/formato.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace servidor {
@@ -49,23 +52,33 @@ using SemCodigo = std::map<Conteudo, std::vector<std::int64_t>>;
 
 class Substituicao final {
 public:
-    Substituicao(Banco& b, std::optional<std::string> so)
-        : banco_(b), lotericas_(b), concurso_(concursoAtual(b)), so_(std::move(so)),
-          procurar_(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
-                               "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
-          inserir_(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
-                              "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                              "?18, ?19, ?20) ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")),
-          substituir_(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, j1 = ?7, "
-                                 "j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, j9 = ?15, "
-                                 "j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
+    // `bytes`: what is left of the file, when known.
+    Substituicao(Banco& b, std::optional<std::string> so, std::optional<std::int64_t> bytes)
+        : banco_(b), lotericas_(b), concurso_(concursoAtual(b)), so_(std::move(so)), escrita_(b, concurso_, bytes),
+          mantidos_(escrita_.primeiroNovo(), escrita_.convemSemIndice() ? escrita_.menorId() : escrita_.primeiroNovo())
     {
         relatorio_.concurso = concurso_;
         if (so_) {
             if (const auto motivo = lotericas_.recusar(*so_))
                 throw Recusa(*motivo);
             daLoterica(*so_);
+        }
+        if (escrita_.convemSemIndice()) {
+            // Every shop's pools without a code, read through the index while
+            // it is there, each kind last id first as daLoterica() has them.
+            Instrucao st = banco_.preparar("SELECT loterica, id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
+                                           "WHERE concurso = ?1 AND codigo_bolao IS NULL");
+            st.ligar(1, concurso_);
+            while (st.passo())
+                if (!nomeadas_.contains(st.texto(0)))
+                    semCodigoLidos_[st.texto(0)][{st.inteiro(2), int(st.inteiro(3)), int(st.inteiro(4)),
+                                                  Mascara(st.inteiro(5))}]
+                        .push_back(st.inteiro(1));
+            for (auto& [loterica, porConteudo] : semCodigoLidos_)
+                for (auto& [conteudo, ids] : porConteudo)
+                    std::sort(ids.begin(), ids.end(), std::greater<>());
+            lidosTodos_ = true;
+            escrita_.deixarOIndice();
         }
     }
 
@@ -94,56 +107,42 @@ public:
                 return;
             }
         }
-        inserir_.ligar(1, concurso_).ligar(2, l.loterica);
-        if (l.codigo)
-            inserir_.ligar(3, *l.codigo);
-        else
-            inserir_.ligarNulo(3);
-        ligarValores(inserir_, l);
-        inserir_.executar();
-        if (banco_.mudancas() > 0) {
-            manter(banco_.ultimoId(), numero);
+        const EscritaDeBoloes::Gravado g = escrita_.gravar(l);
+        if (g.novo) {
+            manter(g.id, numero);
             ++relatorio_.novos;
             return;
         }
-        procurar_.ligar(1, concurso_).ligar(2, l.loterica).ligar(3, *l.codigo);
-        if (!procurar_.passo()) {
-            procurar_.reiniciar();
-            throw ErroBanco(banco_.caminho() + ": o bolão " + citarCampo(*l.codigo) + " não foi gravado nem encontrado");
-        }
-        const std::int64_t id = procurar_.inteiro(0);
-        const bool igual = Conteudo{procurar_.inteiro(1), int(procurar_.inteiro(2)), int(procurar_.inteiro(3)),
-                                    Mascara(procurar_.inteiro(4))}
-            == conteudoDe(l);
-        procurar_.reiniciar();
-        if (const auto antes = mantidos_.find(id); antes != mantidos_.end()) {
+        if (const std::int64_t antes = mantidos_.linha(g.id); antes != 0) {
             rejeitar(numero, "o bolão " + citarCampo(*l.codigo) + " da lotérica " + citarCampo(l.loterica)
-                                 + " já veio na linha " + std::to_string(antes->second));
+                                 + " já veio na linha " + std::to_string(antes));
             return;
         }
-        manter(id, numero);
-        if (igual) {
+        manter(g.id, numero);
+        if (g.igual) {
             ++relatorio_.inalterados;
             return;
         }
-        substituir_.ligar(1, id);
-        ligarValores(substituir_, l);
-        substituir_.executar();
+        escrita_.substituir(g.id, l);
         ++relatorio_.substituidos;
     }
 
+    void antesDoLote(std::size_t linhas) { escrita_.antesDoLote(linhas); }
+
     void rejeitar(std::int64_t numero, std::string motivo) { relatorio_.rejeitadas.push_back({numero, std::move(motivo)}); }
 
-    // What the file left out of the lists of the shops it named.
+    // What the file left out of the lists of the shops it named, through
+    // the index, built again first if it was dropped.
     void retirarOResto()
     {
+        escrita_.terminar();
         Instrucao ids = banco_.preparar("SELECT id FROM bolao WHERE concurso = ?1 AND loterica = ?2");
         Instrucao retirar = banco_.preparar("DELETE FROM bolao WHERE id = ?1");
         for (const auto& [loterica, semCodigo] : nomeadas_) {
             std::vector<std::int64_t> fora;
             ids.ligar(1, concurso_).ligar(2, loterica);
             while (ids.passo())
-                if (!mantidos_.contains(ids.inteiro(0)))
+                if (mantidos_.linha(ids.inteiro(0)) == 0)
                     fora.push_back(ids.inteiro(0));
             ids.reiniciar();
             for (const std::int64_t id : fora)
@@ -156,20 +155,20 @@ public:
     RelatorioSubstituicao& relatorio() { return relatorio_; }
 
 private:
-    static void ligarValores(Instrucao& st, const LinhaCsv& l)
-    {
-        st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
-        for (int j = 0; j < jogosPorConcurso; ++j)
-            st.ligar(7 + j, textoColunas(colunasDoJogo(l.jogos, j)));
-    }
+    void manter(std::int64_t id, std::int64_t numero) { mantidos_.anotar(id, numero); }
 
-    void manter(std::int64_t id, std::int64_t numero) { mantidos_.emplace(id, numero); }
-
-    // Read the first time the shop is named.
+    // Read the first time the shop is named, unless all were read first. A
+    // shop's lines usually come in runs: the last one is tried first.
     SemCodigo& daLoterica(const std::string& loterica)
     {
+        if (ultima_ != nomeadas_.end() && ultima_->first == loterica)
+            return ultima_->second;
         const auto [it, nova] = nomeadas_.try_emplace(loterica);
-        if (nova) {
+        ultima_ = it;
+        if (nova && lidosTodos_) {
+            if (const auto lido = semCodigoLidos_.find(loterica); lido != semCodigoLidos_.end())
+                it->second = std::move(lido->second);
+        } else if (nova) {
             Instrucao st = banco_.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
                                            "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao IS NULL "
                                            "ORDER BY id DESC");
@@ -185,11 +184,12 @@ private:
     Lotericas lotericas_;
     int concurso_;
     std::optional<std::string> so_;
-    Instrucao procurar_;
-    Instrucao inserir_;
-    Instrucao substituir_;
+    EscritaDeBoloes escrita_;
     std::map<std::string, SemCodigo> nomeadas_;
-    std::unordered_map<std::int64_t, std::int64_t> mantidos_;  // pool id: the line that keeps it
+    std::map<std::string, SemCodigo>::iterator ultima_ = nomeadas_.end();
+    bool lidosTodos_ = false;
+    std::map<std::string, SemCodigo> semCodigoLidos_;  // of the shops not named yet, once all are read
+    LinhasDosBoloes mantidos_;  // the line that keeps each pool
     RelatorioSubstituicao relatorio_;
 };
 
@@ -197,19 +197,22 @@ RelatorioSubstituicao substituir(Banco& banco, std::optional<std::string> so, st
 {
     RelatorioSubstituicao falhou;
     try {
+        const std::optional<std::int64_t> bytes = bytesAdiante(csv);
         LeitorCsv leitor(csv, true);
         atualizarEsquema(banco);
         Transacao t(banco, Transacao::Tipo::escrita);
-        Substituicao s(banco, std::move(so));
+        Substituicao s(banco, std::move(so), bytes);
         {
             LeituraAdiante adiante(leitor, [&s](LinhaLida& l) { s.conferir(l); });
-            for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas())
+            for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
+                s.antesDoLote(lote.size());
                 for (const LinhaLida& lida : lote) {
                     if (const Erro* e = std::get_if<Erro>(&lida.conteudo))
                         s.rejeitar(lida.numero, e->motivo);
                     else
                         s.gravar(lida.numero, std::get<LinhaCsv>(lida.conteudo));
                 }
+            }
         }
         if (!s.relatorio().rejeitadas.empty()) {
             falhou.rejeitadas = std::move(s.relatorio().rejeitadas);

@@ -2,6 +2,7 @@
 // accessibility interfaces: each row in the order a match is read, each box
 // a button named with its row, column, team and mark, a change of mark and a
 // new count announced, the controls told apart; and none of it draws a pixel.
+#include "tests/app/apoio_acessivel.h"
 #include "tests/app/janela_teste.h"
 #include "tests/app/vista_apoio.h"
 
@@ -9,16 +10,12 @@
 #include "common/caixa_cor.h"
 #include "common/lista_texto.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <gtest/gtest.h>
 
@@ -29,58 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Cor azul = 0x00FF0000;
-
-QString nome(QObject* objeto)
-{
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(objeto);
-    return i ? i->text(QAccessible::Name) : u"(no interface)"_s;
-}
-
-// Every event the toolkit sends to assistive technologies, with the name the
-// object had as it was sent (a screen reader reads it then).
-class Anuncios {
-public:
-    struct Anuncio {
-        QObject* objeto;
-        QAccessible::Event tipo;
-        QString nome;
-    };
-    // Active as when a screen reader has asked for the tree: the platform's
-    // own switch (QAccessible::setActive only tells observers).
-    Anuncios()
-    {
-        atual = this;
-        QAccessible::installUpdateHandler(&Anuncios::receber);
-        if (QPlatformAccessibility* plataforma = QGuiApplicationPrivate::platformIntegration()->accessibility())
-            plataforma->setActive(true);
-    }
-    ~Anuncios()
-    {
-        if (QPlatformAccessibility* plataforma = QGuiApplicationPrivate::platformIntegration()->accessibility())
-            plataforma->setActive(false);
-        QAccessible::installUpdateHandler(nullptr);
-        atual = nullptr;
-    }
-    QStringList nomesMudados(QObject* objeto) const
-    {
-        QStringList nomes;
-        for (const Anuncio& a : lista)
-            if (a.objeto == objeto && a.tipo == QAccessible::NameChanged)
-                nomes << a.nome;
-        return nomes;
-    }
-    std::vector<Anuncio> lista;
-
-private:
-    static void receber(QAccessibleEvent* evento)
-    {
-        if (!atual)
-            return;
-        QAccessibleInterface* i = evento->accessibleInterface();
-        atual->lista.push_back({evento->object(), evento->type(), i ? i->text(QAccessible::Name) : QString()});
-    }
-    static inline Anuncios* atual = nullptr;
-};
 
 class Acessivel : public ::testing::Test {
 protected:
@@ -158,7 +103,7 @@ TEST_F(Acessivel, CadaMudancaDeMarcaEhAnunciada)
     QTest::keyClick(j.Picture2[0], Qt::Key_D);
     EXPECT_EQ(anuncios.nomesMudados(j.Picture2[0]), QStringList{u"jogo 1, coluna X, empate: pelo menos"_s});
     EXPECT_EQ(anuncios.nomesMudados(j.Picture1[0]), QStringList{u"jogo 1, coluna 1, Time1a: sem marca"_s});
-    EXPECT_EQ(nome(j.Picture2[0]), u"jogo 1, coluna X, empate: pelo menos"_s);
+    EXPECT_EQ(nomeAcessivel(j.Picture2[0]), u"jogo 1, coluna X, empate: pelo menos"_s);
 
     // A screen reader's actions on a box that has not the focus: the three buttons.
     QAccessibleActionInterface* acoes = QAccessible::queryAccessibleInterface(j.Picture3[4])->actionInterface();
@@ -167,13 +112,13 @@ TEST_F(Acessivel, CadaMudancaDeMarcaEhAnunciada)
     acoes->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(j.Picture3[4]->cor(), azul);
     acoes->doAction(u"botão do centro"_s);
-    EXPECT_EQ(nome(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: contra"_s);
+    EXPECT_EQ(nomeAcessivel(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: contra"_s);
     QAccessible::queryAccessibleInterface(j.Picture1[5])->actionInterface()->doAction(u"botão direito"_s);
-    EXPECT_EQ(nome(j.Picture1[5]), u"jogo 6, coluna 1, Time6a: pelo menos"_s);
+    EXPECT_EQ(nomeAcessivel(j.Picture1[5]), u"jogo 6, coluna 1, Time6a: pelo menos"_s);
     j.Check2->setChecked(true);
     QAccessible::queryAccessibleInterface(j.Picture1[4])->actionInterface()->doAction(u"botão direito"_s);
-    EXPECT_EQ(nome(j.Picture1[4]), u"jogo 5, coluna 1, Time5a: contra"_s) << "Check2 holds for the right button's action";
-    EXPECT_EQ(nome(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: sem marca"_s);
+    EXPECT_EQ(nomeAcessivel(j.Picture1[4]), u"jogo 5, coluna 1, Time5a: contra"_s) << "Check2 holds for the right button's action";
+    EXPECT_EQ(nomeAcessivel(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: sem marca"_s);
 }
 
 // The controls a screen reader must tell apart, and the count announced as
@@ -182,27 +127,27 @@ TEST_F(Acessivel, OsControlesTemNomesQueOsDistinguemEACotagemEhAnunciada)
 {
     Anuncios anuncios;
     Form1& j = this->j();
-    EXPECT_EQ(nome(j.List1), u"resultados"_s);
+    EXPECT_EQ(nomeAcessivel(j.List1), u"resultados"_s);
     // An editable box is read by its text; its field, which takes the focus, by what it chooses.
-    EXPECT_EQ(nome(j.Combo1->lineEdit()), u"tolerância de triplos"_s);
-    EXPECT_EQ(nome(j.Combo2->lineEdit()), u"tolerância de amarelos"_s);
+    EXPECT_EQ(nomeAcessivel(j.Combo1->lineEdit()), u"tolerância de triplos"_s);
+    EXPECT_EQ(nomeAcessivel(j.Combo2->lineEdit()), u"tolerância de amarelos"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Combo1)->text(QAccessible::Description), u"tolerância de triplos"_s);
-    EXPECT_EQ(nome(j.Command1), u"Pesquisar bolões"_s);
-    EXPECT_EQ(nome(j.Command2), u"Pesquisar lotérica"_s);
-    EXPECT_EQ(nome(j.Text2), u"código ou nome da lotérica"_s);
-    EXPECT_EQ(nome(j.ajudaPeloTeclado), u"ajuda"_s);
+    EXPECT_EQ(nomeAcessivel(j.Command1), u"Pesquisar bolões"_s);
+    EXPECT_EQ(nomeAcessivel(j.Command2), u"Pesquisar lotérica"_s);
+    EXPECT_EQ(nomeAcessivel(j.Text2), u"código ou nome da lotérica"_s);
+    EXPECT_EQ(nomeAcessivel(j.ajudaPeloTeclado), u"ajuda"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.ajudaPeloTeclado)->role(), QAccessible::Button);
-    EXPECT_EQ(nome(j.Label5), u"?"_s) << "the label itself reads as it shows";
+    EXPECT_EQ(nomeAcessivel(j.Label5), u"?"_s) << "the label itself reads as it shows";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Label7)->text(QAccessible::Description),
               u"contagem de resultados"_s);
-    EXPECT_EQ(j.Command1->text(), u"Pesquisar"_s) << "what the buttons show is the Part's";
+    EXPECT_EQ(j.Command1->text(), u"Pesquisar"_s) << "what the buttons show stays as it was";
     EXPECT_EQ(j.Command2->text(), u"Pesquisar"_s);
 
     resposta = "bolao 1;10\r\nbolao 2;11\r\n";
     j.Command1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(j.Command1, Qt::Key_Space);
     EXPECT_EQ(anuncios.nomesMudados(j.Label7), (QStringList{u"procurando..."_s, u"2 resultados"_s}));
-    EXPECT_EQ(nome(j.Label7), u"2 resultados"_s);
+    EXPECT_EQ(nomeAcessivel(j.Label7), u"2 resultados"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(j.List1)->childCount(), 2);
 }
 
@@ -223,13 +168,7 @@ TEST_F(Acessivel, NadaDistoMudaUmPixel)
         const QImage lida = pintura();
         {
             Anuncios ativo;
-            std::function<void(QAccessibleInterface*)> percorrer = [&](QAccessibleInterface* i) {
-                (void)i->text(QAccessible::Name);
-                (void)i->state();
-                for (int k = 0; k < i->childCount(); ++k)
-                    percorrer(i->child(k));
-            };
-            percorrer(QAccessible::queryAccessibleInterface(&j));
+            percorrerArvore(QAccessible::queryAccessibleInterface(&j));
         }
         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
         // The stacking the rows had when made: each family's element raised in the order of creation.

@@ -271,7 +271,7 @@ TEST(TecladoNoTabuleiro, OTabuleiroEhUmaParadaDoTabAntesDosOutrosControles)
 }
 
 // The "?" from the keyboard: Tab reaches it after the check boxes, and Space
-// or Enter show the help, as its click does; the help's text is the Part's.
+// or Enter show the help, as its click does; the help's text stays as it is.
 TEST(TecladoNoTabuleiro, OPontoDeInterrogacaoAbrePeloTeclado)
 {
     prepararAplicacao();

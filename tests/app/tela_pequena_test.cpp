@@ -1,4 +1,4 @@
-// The first size of the main window on the screen it opens on: the Part's
+// The first size of the main window on the screen it opens on: its design
 // client area of 17475 x 11115 twips where it fits, and where it does not
 // (a scale factor of 1.5 on 1920 x 1080 pixels), the screen's available
 // area, frame included, with the proportional layout following it.
@@ -26,21 +26,21 @@ TEST(JanelaNaTela, CabeNaAreaLivreOuTemOTamanhoDaParte)
     const QRect livre = j.screen()->availableGeometry();
     const double tx = 1440.0 / j.logicalDpiX();
     const double ty = 1440.0 / j.logicalDpiY();
-    const QSize daParte(qRound(17475 / tx), qRound(11115 / ty));
+    const QSize doProjeto(qRound(17475 / tx), qRound(11115 / ty));
     const QSize quadro = j.frameGeometry().size() - j.size();
-    const QSize externoDaParte = daParte + QSize(0, j.menuBar()->height()) + quadro;
-    const bool cabe = externoDaParte.width() <= livre.width() && externoDaParte.height() <= livre.height();
+    const QSize externoDoProjeto = doProjeto + QSize(0, j.menuBar()->height()) + quadro;
+    const bool cabe = externoDoProjeto.width() <= livre.width() && externoDoProjeto.height() <= livre.height();
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         ASSERT_FALSE(cabe) << "this run is meant for a screen smaller than the window";
     }
     if (cabe) {
-        EXPECT_EQ(j.area->size(), daParte) << "where it fits, the client area is the Part's";
+        EXPECT_EQ(j.area->size(), doProjeto) << "where it fits, the client area is the designed one";
     } else {
         EXPECT_LE(j.frameGeometry().width(), livre.width());
         EXPECT_LE(j.frameGeometry().height(), livre.height()) << "the window must fit the screen, frame included";
         // Fitted, not shrunk further: at most the pixel a fractional scale's rounding keeps free.
         EXPECT_GE(j.frameGeometry().height(), livre.height() - 1) << "fitted, not shrunk further";
-        EXPECT_GE(j.frameGeometry().width(), std::min(externoDaParte.width(), livre.width() - 1));
+        EXPECT_GE(j.frameGeometry().width(), std::min(externoDoProjeto.width(), livre.width() - 1));
     }
     // The layout follows the outer size it has (H, W in twips, places in pixels):
     // row 14 at 13 rows of H x 27/11850, column 2 at W x 744/17595.

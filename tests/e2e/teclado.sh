@@ -4,7 +4,9 @@
 # the focus on its first box and no mark of it; the keys mark the three kinds
 # and the focus mark shows; Tab reaches "Pesquisar" and Space runs the pool
 # search, which sends the marks; Alt alone reaches the menu bar and opens
-# "sobre"; Tab reaches the "?" and Enter opens the help.
+# "sobre"; Tab reaches the "?" and Enter opens the help; the colour editor
+# opens from the menu, Space on its first swatch opens the colour dialog, and
+# Escape twice closes both, the window manager giving the keys back each time.
 export E2E_GERENTE=openbox
 source "$(dirname "$0")/comum.sh"
 
@@ -88,5 +90,26 @@ echo "the about box reads '$texto'"
 tecla "$SOBRE" Escape
 for _ in $(seq 40); do [ "$(janelas_secundarias)" -eq 0 ] && break; sleep 0.05; done
 [ "$(janelas_secundarias)" -eq 0 ] || falhar "Escape did not close the about box"
+
+# "configurações" → "cores": the editor opens with the focus on its first
+# swatch; Space opens the colour dialog; Escape closes it, and the keys come
+# back to the editor, whose own Escape closes it unsaved.
+xdotool windowfocus --sync "$JANELA" 2>/dev/null || true
+tecla_aqui alt
+tecla_aqui Right Down Return
+EDITOR=$(esperar_janela '^Quinvara$') || falhar "Alt, Right, Down, Enter did not open the colour editor"
+captura 6-editor
+tecla_aqui space
+DIALOGO=$(esperar_janela '^Selecionar cor$') || falhar "Space on the first swatch did not open the colour dialog"
+captura 7-dialogo-de-cor
+tecla "$DIALOGO" Escape
+for _ in $(seq 40); do xdotool search --onlyvisible --name '^Selecionar cor$' >/dev/null 2>&1 || break; sleep 0.05; done
+xdotool search --onlyvisible --name '^Selecionar cor$' >/dev/null 2>&1 && falhar "Escape did not close the colour dialog"
+[ "$(janelas_secundarias)" -eq 1 ] || falhar "the editor went with the colour dialog"
+# The keys go back to the editor: its Escape (sent to whatever has the focus) closes it.
+tecla_aqui Escape
+for _ in $(seq 40); do [ "$(janelas_secundarias)" -eq 0 ] && break; sleep 0.05; done
+[ "$(janelas_secundarias)" -eq 0 ] || falhar "after the colour dialog, Escape did not reach the editor"
+[ ! -s "$PASTA/cores.bin" ] || falhar "closing the editor by Escape saved the theme"
 
 echo "PASS"

@@ -72,11 +72,12 @@ std::int64_t BancoDeTeste::bolao(const std::string& loterica,
     const Mascara m = colunas(jogos);
     Instrucao st = banco_.preparar(
         "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
     st.ligar(1, concurso).ligar(2, loterica).ligar(3, precoCota).ligar(4, cotas).ligar(5, disponiveis);
     for (int j = 0; j < jogosPorConcurso; ++j)
         st.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
+    st.ligar(20, std::int64_t(comTriplos(m)));
     st.executar();
     return banco_.ultimoId();
 }

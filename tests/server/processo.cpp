@@ -54,6 +54,7 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
         if (!v.starts_with("LISTEN_") && !v.starts_with("NOTIFY_SOCKET="))
             ambiente.emplace_back(v);
     }
+    ambiente.insert(ambiente.end(), opcoes.ambiente.begin(), opcoes.ambiente.end());
     char listenPid[48] = "LISTEN_PID=";
     std::vector<char*> envp;
     for (std::string& e : ambiente)

@@ -22,6 +22,7 @@ public:
         bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
         std::optional<uid_t> usuario = {};  // run as this user (the test being root)
         std::optional<std::string> executavel = {};  // another program than quinvara-servidor
+        std::vector<std::string> ambiente = {};       // more of the environment, "NOME=valor"
     };
 
     explicit Processo(Opcoes opcoes);

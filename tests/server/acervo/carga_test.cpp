@@ -55,8 +55,8 @@ protected:
         importarCsv(b, csv, "boloes.csv");
         b.executar("DELETE FROM bolao WHERE id % 7 = 3 OR id BETWEEN 1200 AND 1450");
         b.executar("INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
-                   "j6, j7, j8, j9, j10, j11, j12, j13, j14) SELECT concurso, loterica, preco_cota, cotas, "
-                   "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao "
+                   "j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) SELECT concurso, loterica, preco_cota, cotas, "
+                   "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara FROM bolao "
                    "WHERE concurso <> (SELECT numero FROM concurso WHERE atual = 1) LIMIT 150");
     }
     static void TearDownTestSuite() { pasta_.reset(); }
@@ -84,7 +84,7 @@ TEST_F(CargaDoAcervo, EmParaleloIgualAUmaConexao)
     EXPECT_EQ(diferenca(uma, carregarAcervo(memoria, 4)), "");
 }
 
-// The mask that the store keeps is the one the texts give.
+// The mask that the server writes is the one the texts give.
 TEST_F(CargaDoAcervo, MascaraGuardadaEADosTextos)
 {
     Banco b(banco(), Banco::Modo::leitura);
@@ -100,15 +100,6 @@ TEST_F(CargaDoAcervo, MascaraGuardadaEADosTextos)
         ++linhas;
     }
     EXPECT_GT(linhas, 3000);
-
-    // A text that is not a set of columns is refused by the store itself.
-    Banco escrita(banco(), Banco::Modo::escrita);
-    for (const char* texto : {"3", "x", "XX", "", "21"}) {
-        Instrucao ins = escrita.preparar("UPDATE bolao SET j7 = ?1 WHERE id = (SELECT min(id) FROM bolao)");
-        ins.ligar(1, std::string_view(texto));
-        EXPECT_THROW(ins.executar(), ErroBanco) << texto;
-    }
-    EXPECT_THROW(escrita.executar("UPDATE bolao SET j7 = NULL WHERE id = (SELECT min(id) FROM bolao)"), ErroBanco);
 }
 
 // A stored mask that the texts could not give is refused, not served.
@@ -126,13 +117,7 @@ TEST_F(CargaDoAcervo, MascaraImpossivelERecusada)
         const std::string copia = pasta / "copia.db";
         std::filesystem::copy_file(banco(), copia, std::filesystem::copy_options::overwrite_existing);
         {
-            // Past the generated column, as a damaged or hand-made file could be.
-            Banco b(copia, Banco::Modo::escrita);
-            b.executar("PRAGMA writable_schema = ON");
-            b.executar("UPDATE sqlite_schema SET sql = replace(replace(sql, 'GENERATED ALWAYS AS (', "
-                       "'CHECK (1 OR '), ') STORED', ')') WHERE name = 'bolao'");
-        }
-        {
+            // As a damaged or hand-made file could have it.
             Banco b(copia, Banco::Modo::escrita);
             Instrucao st = b.preparar("UPDATE bolao SET mascara = ?1 WHERE id = (SELECT max(id) FROM bolao)");
             st.ligar(1, std::int64_t(m)).executar();

@@ -244,20 +244,33 @@ TEST_F(ChavesEmArquivo, OBancoGuardaSoOHash)
     EXPECT_TRUE(conferirChave(b, loterica, chave));
 }
 
+// Versions 1 to 3 have no keys; version 4 has them, and keeps them through
+// the upgrade that the first key of another shop brings.
 TEST_F(ChavesEmArquivo, BancoDeVersaoAnteriorEhAtualizadoNoLugar)
 {
-    const std::pair<int, void (*)(const std::string&)> versoes[] = {
-        {1, teste::voltarParaVersao1}, {2, teste::voltarParaVersao2}, {3, teste::voltarParaVersao3}};
+    const std::pair<int, void (*)(const std::string&)> versoes[] = {{1, teste::voltarParaVersao1},
+                                                                     {2, teste::voltarParaVersao2},
+                                                                     {3, teste::voltarParaVersao3},
+                                                                     {4, teste::voltarParaVersao4}};
     for (const auto& [versao, voltar] : versoes) {
         SCOPED_TRACE(versao);
         const std::string banco = copia("antigo.db");
+        std::string segunda, chaveDaSegunda;
+        {
+            Banco b(banco, Banco::Modo::escrita);
+            Instrucao st = b.preparar("SELECT codigo FROM loterica ORDER BY codigo LIMIT 1 OFFSET 1");
+            ASSERT_TRUE(st.passo());
+            segunda = st.texto(0);
+            chaveDaSegunda = criarChave(b, segunda);
+        }
         voltar(banco);
         ASSERT_EQ(teste::versaoDoBanco(banco), versao);
         const auto antes = teste::resumo(*carregarDoArquivo(banco));
+        const bool guardaChaves = versao >= 4;
         {
             Banco b(banco, Banco::Modo::leitura);
-            EXPECT_TRUE(listarChaves(b).empty());
-            EXPECT_FALSE(conferirChave(b, primeiraLoterica(banco), "qualquer"));
+            EXPECT_EQ(listarChaves(b).size(), guardaChaves ? 1u : 0u);
+            EXPECT_EQ(conferirChave(b, segunda, chaveDaSegunda), guardaChaves);
         }
         std::string saida, erros;
         ASSERT_EQ(executarLinha({"chaves", "criar", "--banco", banco, primeiraLoterica(banco)}, saida, erros), 0)
@@ -271,6 +284,7 @@ TEST_F(ChavesEmArquivo, BancoDeVersaoAnteriorEhAtualizadoNoLugar)
         Banco b(banco, Banco::Modo::leitura);
         saida.pop_back();
         EXPECT_TRUE(conferirChave(b, primeiraLoterica(banco), saida));
+        EXPECT_EQ(conferirChave(b, segunda, chaveDaSegunda), guardaChaves) << "the upgrade lost a key";
     }
 }
 
