@@ -81,7 +81,7 @@ std::optional<Recusa> conferirCampo(std::string_view linha)
 
 void LeitorDeCabeca::recomecar()
 {
-    *this = LeitorDeCabeca(corpoMaximo_);
+    *this = LeitorDeCabeca(corpoMaximo_, metodos_);
 }
 
 LeituraDaCabeca LeitorDeCabeca::continuar(std::string_view entrada)
@@ -168,7 +168,9 @@ LeituraDaCabeca LeitorDeCabeca::concluir(std::string_view entrada)
     c.metodo = entrada.substr(metodo_, tamanhoMetodo_);
     c.alvo = entrada.substr(alvo_, tamanhoAlvo_);
     c.http11 = http11_;
-    if (c.metodo != "GET" && c.metodo != "HEAD")
+    const bool atendido = metodos_ ? std::find(metodos_->begin(), metodos_->end(), c.metodo) != metodos_->end()
+                                   : c.metodo == "GET" || c.metodo == "HEAD";
+    if (!atendido)
         return recusa("só GET é atendido");
     bool fechar = false, manter = false;
     for (const auto& [nome, valor] : cabecalhos) {
@@ -187,6 +189,7 @@ LeituraDaCabeca LeitorDeCabeca::concluir(std::string_view entrada)
     }
     c.manterEmHttp10 = !http11_ && manter && !fechar;
     c.manter = !fechar && (http11_ || manter);
+    c.campos = std::move(cabecalhos);
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -29,6 +30,7 @@ struct Cabeca final {
     bool pedeContinuar = false;    // "Expect: 100-continue"
     FormaDoCorpo corpo = FormaDoCorpo::nenhum;
     std::uint64_t tamanho = 0;  // with FormaDoCorpo::tamanho
+    std::vector<Cabecalho> campos;  // the fields as sent, in their order
 };
 
 struct CabecaIncompleta final {};
@@ -43,7 +45,11 @@ std::optional<Recusa> conferirCampo(std::string_view linha);
 // that sends the head at once.
 class LeitorDeCabeca final {
 public:
-    explicit LeitorDeCabeca(std::size_t corpoMaximo) : corpoMaximo_(corpoMaximo) {}
+    // `metodos`: those the listener takes (GET and HEAD when none is given).
+    explicit LeitorDeCabeca(std::size_t corpoMaximo, const std::vector<std::string>* metodos = nullptr)
+        : corpoMaximo_(corpoMaximo), metodos_(metodos)
+    {
+    }
 
     // `entrada`: every byte of this request so far, from its first; each call
     // sees what the last one saw and perhaps more. The views of a Cabeca
@@ -66,6 +72,7 @@ private:
     LeituraDaCabeca concluir(std::string_view entrada);
 
     std::size_t corpoMaximo_;
+    const std::vector<std::string>* metodos_;
     std::size_t pos_ = 0;    // the first byte of the line not yet read
     std::size_t busca_ = 0;  // where the search for its end goes on
     bool primeiraLida_ = false;

@@ -1,16 +1,19 @@
 #include "server/http/canal.h"
 
-#include "server/http/enquadramento.h"
 #include "server/base/registro.h"
+#include "server/http/enquadramento.h"
 #include "server/http/resposta_http.h"
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace servidor {
 
@@ -20,17 +23,34 @@ namespace {
 // its thread have theirs.
 constexpr int pedidosPorVez = 16;
 
-// An idle connection gives back what a long head made its buffer grow to.
-constexpr std::size_t entradaGuardada = 8192;
-
 // What a closing connection reads and drops of what its client still sends.
 constexpr std::size_t drenagemMaxima = 256 * 1024;
 
+// The thread's read buffer, lent to one connection at a time for its turn.
+std::string& blocoDoFio()
+{
+    thread_local std::string bloco;
+    return bloco;
+}
+
+// The client's address as the log writes it, from the bytes the house counts.
+std::string_view textoDoEndereco(const std::string& bytes)
+{
+    thread_local char texto[INET6_ADDRSTRLEN];
+    const int familia = bytes.size() == 4 ? AF_INET : bytes.size() == 16 ? AF_INET6 : AF_UNSPEC;
+    if (familia == AF_UNSPEC || !::inet_ntop(familia, bytes.data(), texto, sizeof texto))
+        return {};
+    return texto;
+}
+
 }  // namespace
 
-Canal::Canal(const Ambiente& ambiente, int fd, std::string endereco)
-    : a_(ambiente), leitor_(ambiente.limites.memoriaPorConexao, ambiente.limites.corpoMaximo)
+Canal::Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string endereco)
+    : a_(ambiente),
+      agenda_(agenda),
+      leitor_(ambiente.limites.memoriaPorConexao, ambiente.limites.corpoMaximo, ambiente.regra)
 {
+    c_.canal = this;
     c_.fd = fd;
     c_.endereco = std::move(endereco);
 }
@@ -39,6 +59,14 @@ Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
 {
     legivel_ = legivel_ || legivel;
     gravavel_ = gravavel_ || gravavel;
+    const Seguir s = seguir();
+    if (s != Seguir::fechar)
+        devolverBloco();
+    return s;
+}
+
+Canal::Seguir Canal::seguir()
+{
     if (drenando_)
         return drenar();
     for (int atendidos = 0;;) {
@@ -62,29 +90,39 @@ Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
                 return Seguir::adiar;
             continue;
         }
-        const std::string_view dados(entrada_.data() + inicio_, entrada_.size() - inicio_);
+        if (aguardando_) {
+            if (!tentarAtender())
+                return Seguir::esperar;
+            continue;
+        }
+        const std::string_view dados = pendentes();
         if (!dados.empty())
-            c_.pedidoEmCurso = true;
+            agenda_.primeiroByte(c_);
         const LeitorDePedidos::Passo p = leitor_.ler(dados);
-        inicio_ += p.consumidos;
+        consumir(p.consumidos);
         switch (p.tipo) {
         case LeitorDePedidos::Tipo::pedido:
-            c_.esperaDesde = 0;
-            atenderPedido();
+            agenda_.pedidoInteiro(c_);
+            if (!tentarAtender())
+                return Seguir::esperar;
             continue;
         case LeitorDePedidos::Tipo::continuar:
+            if (!reservarCorpo())
+                continue;
             cabecalho_.assign(continuar100);
             corpo_.clear();
             enviado_ = 0;
             temSaida_ = provisoria_ = true;
             continue;
         case LeitorDePedidos::Tipo::recusa:
-            c_.esperaDesde = 0;
-            responder(leitor_.recusa().status, corpoDeErro(leitor_.recusa().motivo), true);
+            agenda_.pedidoInteiro(c_);
+            responder(Resposta{leitor_.recusa().status, corpoDeErro(leitor_.recusa().motivo), {}, {}}, true);
             continue;
         case LeitorDePedidos::Tipo::maisBytes:
+            if (!reservarCorpo())
+                continue;
             // A head taken leaves its body's first bytes to be read from what is here.
-            if (p.consumidos > 0 && inicio_ < entrada_.size())
+            if (p.consumidos > 0 && !pendentes().empty())
                 continue;
             break;
         }
@@ -101,56 +139,67 @@ Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
     }
 }
 
-// Closed at once with unread bytes, the socket would send a reset, and the
-// client could lose the answer before reading it: the server's side is shut
-// first, and what the client still sends is read and dropped until its end,
-// for a bounded time and amount.
-Canal::Seguir Canal::comecarAFechar()
+std::string_view Canal::pendentes() const
 {
-    if (::shutdown(c_.fd, SHUT_WR) != 0)
-        return Seguir::fechar;
-    drenando_ = true;
-    c_.esperaDesde = Quadro::agora();  // the watchdog's deadline bounds the wait
-    return drenar();
+    if (noBloco_)
+        return std::string_view(blocoDoFio()).substr(inicio_, fimNoBloco_ - inicio_);
+    return std::string_view(entrada_).substr(inicio_);
 }
 
-Canal::Seguir Canal::drenar()
+void Canal::consumir(std::size_t n)
 {
-    thread_local char lixo[16384];
-    while (legivel_) {
-        const ssize_t n = ::recv(c_.fd, lixo, sizeof lixo, 0);
-        if (n > 0) {
-            drenados_ += std::size_t(n);
-            if (drenados_ > drenagemMaxima)
-                return Seguir::fechar;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            legivel_ = false;
-        } else {
-            return Seguir::fechar;
-        }
+    inicio_ += n;
+    if (!noBloco_ && inicio_ == entrada_.size()) {
+        entrada_.clear();
+        inicio_ = 0;
     }
-    return Seguir::esperar;
+}
+
+// What the turn left unread goes from the thread's buffer into the
+// connection's own, for the next turn: another connection reads there.
+void Canal::devolverBloco()
+{
+    if (!noBloco_)
+        return;
+    if (inicio_ < fimNoBloco_)
+        entrada_.assign(blocoDoFio(), inicio_, fimNoBloco_ - inicio_);
+    inicio_ = fimNoBloco_ = 0;
+    noBloco_ = false;
 }
 
 int Canal::lerMais()
 {
-    if (inicio_ == entrada_.size()) {
-        entrada_.clear();
-        inicio_ = 0;
-    } else if (inicio_ > 0) {
+    // Never more than a head's bound unread: past it the reader has refused.
+    const std::size_t limite = a_.limites.memoriaPorConexao;
+    std::string& bloco = blocoDoFio();
+    if (bloco.size() < limite)
+        bloco.resize(limite);
+    const bool guardado = !noBloco_ && inicio_ < entrada_.size();
+    if (guardado && inicio_ > 0) {
         entrada_.erase(0, inicio_);
         inicio_ = 0;
+    } else if (noBloco_ && inicio_ > 0) {
+        std::memmove(bloco.data(), bloco.data() + inicio_, fimNoBloco_ - inicio_);
+        fimNoBloco_ -= inicio_;
+        inicio_ = 0;
+    } else if (!guardado && !noBloco_) {
+        // Nothing kept: this turn reads in the thread's buffer, and most
+        // requests are answered from there without a copy.
+        entrada_.clear();
+        inicio_ = fimNoBloco_ = 0;
+        noBloco_ = true;
     }
-    // Never more than a head's bound unread: past it the reader has refused.
-    const std::size_t espaco = a_.limites.memoriaPorConexao - entrada_.size();
-    thread_local std::string bloco;
-    bloco.resize(a_.limites.memoriaPorConexao);
+    // What is kept from an earlier turn grows where it is: a head sent a
+    // byte at a time must not be copied once per byte.
+    char* destino = noBloco_ ? bloco.data() + fimNoBloco_ : bloco.data();
+    const std::size_t espaco = limite - (noBloco_ ? fimNoBloco_ : entrada_.size());
     for (;;) {
-        const ssize_t n = ::recv(c_.fd, bloco.data(), espaco, 0);
+        const ssize_t n = ::recv(c_.fd, destino, espaco, 0);
         if (n > 0) {
-            entrada_.append(bloco.data(), std::size_t(n));
+            if (noBloco_)
+                fimNoBloco_ += std::size_t(n);
+            else
+                entrada_.append(destino, std::size_t(n));
             return int(n);
         }
         if (n == 0)
@@ -184,16 +233,17 @@ Canal::Envio Canal::enviar()
         if (escritos > 0) {
             enviado_ += std::size_t(escritos);
             if (naFila_)
-                c_.progressoEm = Quadro::agora();
+                agenda_.progresso(c_);
             continue;
         }
         if (escritos < 0 && errno == EINTR)
             continue;
         if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Held from now on for a slow reader, and counted against the cap.
+            // Held from now on for a slow reader, as the longest held first when room is needed.
             if (!naFila_ && !provisoria_) {
-                a_.quadro.respostaNaFila(c_, corpo_.capacity() + cabecalho_.capacity());
                 naFila_ = true;
+                agenda_.reter(c_);
+                a_.quadro.retida(true);
             }
             return Envio::parte;
         }
@@ -201,48 +251,140 @@ Canal::Envio Canal::enviar()
     }
 }
 
+// Closed at once with unread bytes, the socket would send a reset, and the
+// client could lose the answer before reading it: the server's side is shut
+// first, and what the client still sends is read and dropped until its end,
+// for a bounded time and amount.
+Canal::Seguir Canal::comecarAFechar()
+{
+    if (::shutdown(c_.fd, SHUT_WR) != 0)
+        return Seguir::fechar;
+    drenando_ = true;
+    agenda_.drenar(c_);
+    return drenar();
+}
+
+Canal::Seguir Canal::drenar()
+{
+    thread_local char lixo[16384];
+    while (legivel_) {
+        const ssize_t n = ::recv(c_.fd, lixo, sizeof lixo, 0);
+        if (n > 0) {
+            drenados_ += std::size_t(n);
+            if (drenados_ > drenagemMaxima)
+                return Seguir::fechar;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            legivel_ = false;
+        } else {
+            return Seguir::fechar;
+        }
+    }
+    return Seguir::esperar;
+}
+
+// Room for the body a head announces, before any of it is read.
+bool Canal::reservarCorpo()
+{
+    if (corpoReservado_ > 0)
+        return true;
+    const std::uint64_t n = leitor_.corpoAnunciado();
+    if (n == 0)
+        return true;
+    if (a_.quadro.reservarCorpo(std::size_t(n))) {
+        corpoReservado_ = std::size_t(n);
+        return true;
+    }
+    agenda_.pedidoInteiro(c_);
+    Resposta r{503, "servidor ocupado com outros envios; tente de novo em alguns segundos\r\n", {}, {}};
+    r.campos.emplace_back("Retry-After", "5");
+    responder(std::move(r), true);
+    return false;
+}
+
+bool Canal::tentarAtender()
+{
+    if (!a_.quadro.reservar(reserva_)) {
+        if (!aguardando_) {
+            aguardando_ = true;
+            agenda_.aguardarEspaco(c_);
+            a_.quadro.aguardando(true);
+        }
+        return false;
+    }
+    if (aguardando_) {
+        aguardando_ = false;
+        agenda_.semResposta(c_);
+        a_.quadro.aguardando(false);
+    }
+    atenderPedido();
+    return true;
+}
+
 void Canal::atenderPedido()
 {
     const PedidoLido& p = leitor_.pedido();
     if (p.alvo.size() > a_.limites.alvoMaximo)
-        return responder(414, corpoDeErro("endereço longo demais"), false);
+        return responder(Resposta{414, corpoDeErro("endereço longo demais"), {}, {}}, false);
     // A target refused for its bytes leaves the connection to serve the next request.
     const auto alvo = alvoDeOrigem(p.alvo);
     if (const Erro* e = std::get_if<Erro>(&alvo))
-        return responder(400, corpoDeErro(e->motivo), false);
+        return responder(Resposta{400, corpoDeErro(e->motivo), {}, {}}, false);
+    thread_local std::vector<CampoHttp> campos;
+    campos.clear();
+    for (const auto& [nome, valor] : p.campos)
+        campos.push_back({nome, valor});
+    PedidoHttp pedido;
+    pedido.metodo = p.metodo;
+    pedido.alvo = std::get<std::string_view>(alvo);
+    pedido.endereco = textoDoEndereco(c_.endereco);
+    pedido.campos = campos;
+    pedido.corpo = p.corpo;
     // A failure inside is answered, in the server's own words, and ends only this connection.
+    Resposta r;
+    bool fechar = false;
     try {
-        PedidoHttp pedido;
-        pedido.metodo = p.metodo;
-        pedido.alvo = std::get<std::string_view>(alvo);
-        pedido.endereco = c_.endereco;
-        Resposta r = a_.atendente.atender(pedido);
-        responder(r.status, std::move(r.corpo), false);
+        r = a_.atendente.atender(pedido);
     } catch (const std::bad_alloc&) {
-        responder(503, "servidor sem memória para esta resposta\r\n", true);
+        r = Resposta{503, "servidor sem memória para esta resposta\r\n", {}, {}};
+        fechar = true;
     } catch (const std::exception&) {
-        responder(500, "erro interno do servidor\r\n", true);
+        r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
+        fechar = true;
     }
+    leitor_.soltarCorpo();
+    if (corpoReservado_ > 0) {
+        a_.quadro.soltarCorpo(corpoReservado_);
+        corpoReservado_ = 0;
+    }
+    responder(std::move(r), fechar);
 }
 
-void Canal::responder(int status, std::string corpo, bool fechar)
+void Canal::responder(Resposta r, bool fechar)
 {
     const PedidoLido& p = leitor_.pedido();
+    // Fields that would split the head are the handler's fault, never sent.
+    if (!camposValidos(r.tipo, r.campos)) {
+        r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
+        fechar = true;
+    }
     fechar = fechar || !p.manter || a_.parando;
     const SeguirConexao seguir = fechar              ? SeguirConexao::fechar
                                  : p.manterEmHttp10 ? SeguirConexao::manterEmHttp10
                                                     : SeguirConexao::manter;
     cabecalho_.clear();
-    escreverCabecalho(cabecalho_, status, corpo.size(), seguir);
-    if (p.metodo == "HEAD")
-        corpo.clear();
+    escreverCabecalho(cabecalho_, r.status, r.corpo.size(), seguir, r.tipo, r.campos);
+    if (p.metodo == "HEAD" || !temCorpo(r.status))
+        r.corpo.clear();
     // An answer built by appending may hold up to twice its size; a slow
     // reader keeps it for as long as it takes, so it is held at its size.
-    if (corpo.capacity() > corpo.size() + corpo.size() / 8)
-        corpo.shrink_to_fit();
-    corpo_ = std::move(corpo);
+    if (r.corpo.capacity() > r.corpo.size() + r.corpo.size() / 8)
+        r.corpo.shrink_to_fit();
+    corpo_ = std::move(r.corpo);
+    a_.quadro.ajustar(reserva_, corpo_.capacity() + cabecalho_.capacity());
     enviado_ = 0;
-    status_ = status;
+    status_ = r.status;
     fecharDepois_ = fechar;
     temSaida_ = true;
     provisoria_ = false;
@@ -257,18 +399,24 @@ void Canal::respostaTerminada()
     }
     registrar();
     if (naFila_) {
-        a_.quadro.respostaSaiu(c_);
         naFila_ = false;
+        a_.quadro.retida(false);
     }
-    a_.quadro.atendida();
     corpo_ = std::string();
-    c_.esperaDesde = Quadro::agora();
+    cabecalho_ = std::string();
+    a_.quadro.soltar(reserva_);
+    agenda_.atendida();
     c_.jaAtendeu = true;
-    c_.pedidoEmCurso = false;
-    if (inicio_ == entrada_.size() && entrada_.capacity() > entradaGuardada) {
-        entrada_ = std::string();
-        inicio_ = 0;
+    // Idle only when nothing of another request has come.
+    const bool nadaMais = pendentes().empty();
+    if (nadaMais) {
+        leitor_.esquecer();
+        if (!noBloco_) {
+            entrada_ = std::string();
+            inicio_ = 0;
+        }
     }
+    agenda_.esperarPedido(c_, nadaMais);
 }
 
 void Canal::registrar()
@@ -284,6 +432,19 @@ void Canal::aoFechar()
 {
     if (temSaida_ && !provisoria_)
         registrar();
+    if (naFila_) {
+        naFila_ = false;
+        a_.quadro.retida(false);
+    }
+    if (aguardando_) {
+        aguardando_ = false;
+        a_.quadro.aguardando(false);
+    }
+    a_.quadro.soltar(reserva_);
+    if (corpoReservado_ > 0) {
+        a_.quadro.soltarCorpo(corpoReservado_);
+        corpoReservado_ = 0;
+    }
 }
 
 }  // namespace servidor

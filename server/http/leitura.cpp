@@ -4,9 +4,21 @@
 
 namespace servidor {
 
-LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo)
-    : cabecaMaxima_(cabecaMaxima), corpoMaximo_(corpoMaximo), cabeca_(corpoMaximo), pedacos_(corpoMaximo)
+LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte& regra)
+    : cabecaMaxima_(cabecaMaxima),
+      corpoMaximo_(regra.corpoMaximo > 0 ? regra.corpoMaximo : corpoMaximo),
+      regra_(regra),
+      guardar_(regra.corpoMaximo > 0),
+      cabeca_(corpoMaximo_, &regra_.metodos),
+      pedacos_(corpoMaximo_)
 {
+}
+
+void LeitorDePedidos::esquecer()
+{
+    pedido_.alvo = std::string();
+    pedido_.campos = {};
+    pedido_.corpo = std::string();
 }
 
 LeitorDePedidos::Passo LeitorDePedidos::ler(std::string_view dados)
@@ -16,6 +28,8 @@ LeitorDePedidos::Passo LeitorDePedidos::ler(std::string_view dados)
         return aCabeca(dados);
     case Estado::tamanho: {
         const auto n = std::size_t(std::min<std::uint64_t>(faltam_, dados.size()));
+        if (guardar_)
+            pedido_.corpo.append(dados.substr(0, n));
         faltam_ -= n;
         return faltam_ == 0 ? inteiro(n) : Passo{Tipo::maisBytes, n};
     }
@@ -55,6 +69,15 @@ LeitorDePedidos::Passo LeitorDePedidos::aCabeca(std::string_view dados)
     pedido_.http11 = c.http11;
     pedido_.manter = c.manter;
     pedido_.manterEmHttp10 = c.manterEmHttp10;
+    pedido_.campos.clear();
+    for (const auto& [nome, valor] : c.campos) {
+        std::string minusculo(nome);
+        for (char& ch : minusculo)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        pedido_.campos.emplace_back(std::move(minusculo), std::string(valor));
+    }
+    pedido_.corpo.clear();
     const std::size_t bytes = c.bytes;
     const bool pedeContinuar = c.pedeContinuar && c.http11;
     switch (c.corpo) {
@@ -63,8 +86,14 @@ LeitorDePedidos::Passo LeitorDePedidos::aCabeca(std::string_view dados)
     case FormaDoCorpo::tamanho:
         estado_ = Estado::tamanho;
         faltam_ = c.tamanho;
+        // Held whole, at its size: the bound was checked with the head.
+        if (guardar_)
+            pedido_.corpo.reserve(std::size_t(c.tamanho));
         break;
     case FormaDoCorpo::pedacos:
+        // A body kept comes with its length, so that its room is known before it is read.
+        if (guardar_)
+            return recusar(Recusa{411, "corpo sem Content-Length"}, bytes);
         estado_ = Estado::pedacos;
         pedacos_ = LeitorDePedacos(corpoMaximo_);
         break;

@@ -7,11 +7,14 @@
 
 #include "server/http/cabeca.h"
 #include "server/http/pedacos.h"
+#include "server/http/regra.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace servidor {
 
@@ -20,12 +23,20 @@ struct PedidoLido final {
     bool http11 = true;
     bool manter = true;
     bool manterEmHttp10 = false;
+    // The head's fields, names in lower case, in their order; and the body,
+    // where the listener keeps one.
+    std::vector<std::pair<std::string, std::string>> campos;
+    std::string corpo;
 };
 
 class LeitorDePedidos final {
 public:
-    // `cabecaMaxima`: the longest head, blank line included.
-    LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo);
+    // `cabecaMaxima`: the longest head, blank line included. A body is kept
+    // where the rule takes one, up to its bound; elsewhere it is read and
+    // set aside, up to `corpoMaximo`.
+    LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte& regra = {});
+    LeitorDePedidos(const LeitorDePedidos&) = delete;  // its head reader points at its rule
+    LeitorDePedidos& operator=(const LeitorDePedidos&) = delete;
 
     enum class Tipo {
         maisBytes,   // all of `dados` is taken or kept: read more, then call again
@@ -44,6 +55,12 @@ public:
     const Recusa& recusa() const { return *recusa_; }
     // A request has begun and is not yet whole.
     bool noMeio() const { return estado_ != Estado::cabeca || comecou_; }
+    // Once a head is read: the length of the body it announced and that will be kept.
+    std::uint64_t corpoAnunciado() const { return estado_ == Estado::tamanho && guardar_ ? faltam_ + pedido_.corpo.size() : 0; }
+    // What the last request held that the connection no longer needs: its
+    // body once answered, the rest once logged.
+    void soltarCorpo() { pedido_.corpo = std::string(); }
+    void esquecer();
 
 private:
     enum class Estado { cabeca, tamanho, pedacos };
@@ -52,6 +69,8 @@ private:
     Passo inteiro(std::size_t consumidos);
 
     std::size_t cabecaMaxima_, corpoMaximo_;
+    RegraDoOuvinte regra_;
+    bool guardar_ = false;
     Estado estado_ = Estado::cabeca;
     bool comecou_ = false;
     LeitorDeCabeca cabeca_;
