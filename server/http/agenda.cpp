@@ -161,13 +161,13 @@ Agenda::Vencida Agenda::vencida(Instante agora) const
         return !f.vazia() && f.desdeDaPrimeira() + duracao <= agora;
     };
     if (passou(espera_, duracaoEspera_))
-        return {espera_.primeira(), true};
+        return {espera_.primeira(), true, false};
     if (passou(pedido_, duracaoPedido_))
-        return {pedido_.primeira(), true};
+        return {pedido_.primeira(), true, false};
     if (passou(envio_, duracaoEnvio_))
-        return {envio_.primeira(), true};
+        return {envio_.primeira(), true, true};
     if (passou(dreno_, duracaoEspera_))
-        return {dreno_.primeira(), false};
+        return {dreno_.primeira(), false, false};
     return {};
 }
 

@@ -68,6 +68,7 @@ public:
     struct Vencida final {
         Conexao* conexao = nullptr;
         bool lenta = false;
+        bool comResposta = false;  // an answer held, or a wait for room
     };
     Vencida vencida(Instante agora) const;
 

@@ -48,6 +48,12 @@ public:
     // under the cap: does what it can. `adiar` when it had more to do than
     // one turn allows.
     Seguir trabalhar(bool legivel, bool gravavel);
+    // What the socket said, for the connection's next turn.
+    void anotar(bool legivel, bool gravavel)
+    {
+        legivel_ = legivel_ || legivel;
+        gravavel_ = gravavel_ || gravavel;
+    }
     // Between requests, or inside one not yet whole: what the house may close.
     bool aEspera() const { return !temSaida_ && !aguardando_ && !drenando_; }
     // Before the socket is closed: the log hears of an answer cut short, and

@@ -89,20 +89,32 @@ void Quadro::saiu(Conexao& c)
 
 void Quadro::devolver(Vitima v)
 {
-    if (v == Vitima::retida)
+    if (v == Vitima::retida) {
         retidasCondenadas_.fetch_sub(1);
-    else
+        acordarQuemAguarda();
+    } else {
         vivas_.fetch_add(1);
+    }
 }
 
 void Quadro::fechadaParaEspaco(Vitima v)
 {
     if (v == Vitima::retida) {
         leitoresLentos_.fetch_add(1, std::memory_order_relaxed);
+        // Those who found a close under way asked for none: they try again now.
         retidasCondenadas_.fetch_sub(1);
+        acordarQuemAguarda();
     } else {
         ociosasFechadas_.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+void Quadro::acordarQuemAguarda()
+{
+    if (aguardando_.load() > 0)
+        for (Agenda* a : agendas_)
+            if (a->temAguardando())
+                a->acordar();
 }
 
 bool Quadro::reservar(std::size_t& reserva)
@@ -147,10 +159,7 @@ void Quadro::soltar(std::size_t& reserva)
     const std::size_t antes = retido_.fetch_sub(reserva);
     const std::size_t depois = antes - reserva;
     reserva = 0;
-    if (aguardando_.load(std::memory_order_relaxed) > 0)
-        for (Agenda* a : agendas_)
-            if (a->temAguardando())
-                a->acordar();
+    acordarQuemAguarda();
     if (depois <= quaseNada && aparar_.load(std::memory_order_relaxed) && aparar_.exchange(false))
         ::malloc_trim(0);
 }

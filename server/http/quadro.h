@@ -77,6 +77,7 @@ public:
 private:
     Agenda* maisAntiga(Vitima v) const;
     bool condenar(Vitima v);
+    void acordarQuemAguarda();
 
     const LimitesHttp limites_;
     std::vector<Agenda*> agendas_;

@@ -146,6 +146,8 @@ private:
             const int n = ::epoll_wait(epoll_, eventos, 256, espera());
             // Read before the clock: what is done next sees at least the time of that move.
             const std::uint64_t geracao = sincronia_.geracao.load();
+            // Those whose turn was cut short go on after the others ready now.
+            vez_.swap(adiados_);
             for (int i = 0; i < n; ++i) {
                 void* marca = eventos[i].data.ptr;
                 if (marca == &marcaEscuta) {
@@ -155,20 +157,26 @@ private:
                     [[maybe_unused]] const auto lido = ::read(acordar_, &v, sizeof v);
                 } else {
                     const std::uint32_t e = eventos[i].events;
-                    trabalhar(static_cast<Canal*>(marca), e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR),
-                              e & (EPOLLOUT | EPOLLHUP | EPOLLERR));
+                    auto* k = static_cast<Canal*>(marca);
+                    const bool legivel = e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR);
+                    const bool gravavel = e & (EPOLLOUT | EPOLLHUP | EPOLLERR);
+                    // One whose turn was cut short waits for its place behind the others.
+                    if (k->conexao().adiada)
+                        k->anotar(legivel, gravavel);
+                    else
+                        trabalhar(k, legivel, gravavel);
                 }
             }
             atenderCondenadas();
             cortarVencidas();
             retomarAguardando();
-            std::vector<Canal*> vez;
-            vez.swap(adiados_);
-            for (Canal* k : vez)
-                if (k) {
+            for (std::size_t i = 0; i < vez_.size(); ++i)
+                if (Canal* k = vez_[i]) {
+                    vez_[i] = nullptr;
                     k->conexao().adiada = false;
                     trabalhar(k, false, false);
                 }
+            vez_.clear();
             if (rearmarEm_ && a_.relogio.agora() >= *rearmarEm_) {
                 rearmarEm_.reset();
                 escutar();
@@ -262,7 +270,7 @@ private:
             Conexao* c = agenda_.retidaMaisAntiga();
             if (!c)
                 return false;
-            fechar(c->canal);
+            fechar(c->canal, true);
             a_.quadro.fechadaParaEspaco(v);
             return true;
         }
@@ -295,7 +303,7 @@ private:
         for (Agenda::Vencida v; (v = agenda_.vencida(agora)).conexao;) {
             if (v.lenta)
                 a_.quadro.cortadaPorPrazo();
-            fechar(v.conexao->canal);
+            fechar(v.conexao->canal, v.comResposta);
         }
     }
 
@@ -309,11 +317,19 @@ private:
         }
     }
 
-    void fechar(Canal* k)
+    // `abortar`: with a reset, for a reader cut with its answer unsent. A
+    // plain close would leave the kernel holding what is queued for it, for
+    // as long as the reader keeps its window shut.
+    void fechar(Canal* k, bool abortar = false)
     {
         Conexao& c = k->conexao();
+        if (abortar) {
+            const linger agora{1, 0};
+            ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &agora, sizeof agora);
+        }
         if (c.adiada)
-            std::replace(adiados_.begin(), adiados_.end(), k, static_cast<Canal*>(nullptr));
+            for (std::vector<Canal*>* v : {&adiados_, &vez_})
+                std::replace(v->begin(), v->end(), k, static_cast<Canal*>(nullptr));
         k->aoFechar();
         agenda_.saiu(c);
         a_.quadro.saiu(c);
@@ -330,7 +346,7 @@ private:
     std::atomic<bool> fim_{false}, aceitando_{true};
     bool escutando_ = false;
     std::optional<Instante> rearmarEm_;
-    std::vector<Canal*> adiados_;
+    std::vector<Canal*> adiados_, vez_;
     std::uint64_t visto_ = 0;  // under the sincronia's lock, and read here
     bool terminou_ = false;    // under the sincronia's lock
 };

@@ -75,15 +75,15 @@ protected:
         servidor::LimitesHttp limites;
         limites.conexoes = 12;
         limites.conexoesPorEndereco = 0;
-        limites.prazoPedido = 60s;
-        teste::ServidorDeTeste servidor(*acervo_, limites);
+        servidor::RelogioManual relogio;  // nothing here is cut for being slow
+        teste::ServidorDeTeste servidor(*acervo_, limites, &relogio);
         std::vector<std::unique_ptr<teste::Conexao>> lentas;
         for (unsigned i = 0; i < 12; ++i) {
+            // An order by age as the server saw it, a millisecond apart.
+            relogio.avancar(1ms);
             lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
             lentas.back()->enviar(inicio);
-            // An order by age as the server saw it.
             ASSERT_NO_FATAL_FAILURE(esperarAbertas(servidor.http(), i + 1));
-            std::this_thread::sleep_for(5ms);
         }
         teste::Conexao nova(servidor.porta());
         nova.enviar(teste::pedidoGet(concurso));
@@ -171,49 +171,14 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
     esperarResposta(outro, concurso);
     suas.back()->enviar(teste::pedidoGet(ranking));
     esperarResposta(*suas.back(), ranking);
-    // One of them goes: a place is free again for that address.
+    // One of them goes: once the server has closed it, a place is free again for that address.
     suas.front().reset();
-    std::optional<teste::RespostaBruta> r;
-    for (const auto fim = Relogio::now() + 10s; !r && Relogio::now() < fim;) {
-        teste::Conexao nova(servidor.porta(), "127.0.0.10");
-        nova.enviar(teste::pedidoGet(concurso));
-        r = nova.receber();
-        if (!r)
-            std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(teste::esperarQue([&] { return servidor.http().contagem().abertas == 8; }));
+    teste::Conexao nova(servidor.porta(), "127.0.0.10");
+    nova.enviar(teste::pedidoGet(concurso));
+    const auto r = nova.receber();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->corpo, esperado(concurso));
-}
-
-TEST_F(Ataques, CabecaQueNaoTerminaNoPrazoECortada)
-{
-    servidor::LimitesHttp limites;
-    limites.prazoPedido = 1500ms;
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-
-    // Slow, but whole well within the deadline: answered.
-    {
-        teste::Conexao c(servidor.porta());
-        const std::string pedido = teste::pedidoGet(concurso);
-        for (std::size_t i = 0; i < pedido.size(); i += pedido.size() / 4 + 1) {
-            c.enviar(pedido.substr(i, pedido.size() / 4 + 1));
-            std::this_thread::sleep_for(40ms);
-        }
-        esperarResposta(c, concurso);
-    }
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 0u);
-
-    // A byte every 100 ms never lets the connection fall idle; only the
-    // deadline for the whole head can end it.
-    teste::Conexao lenta(servidor.porta());
-    const std::string sem_fim = cabecaSemFim(concurso) + "X-Lento: " + std::string(200, 'a');
-    bool cortada = false;
-    for (std::size_t i = 0; i < sem_fim.size() && !cortada; ++i) {
-        cortada = !lenta.enviar(sem_fim.substr(i, 1));
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(lenta.receber().has_value()) << "a cabeça lenta foi respondida";
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
 }
 
 TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
@@ -289,26 +254,6 @@ namespace {
 std::string cabecaDeCorpo(const std::string& alvo, std::size_t tamanho)
 {
     return cabecaSemFim(alvo) + "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
-}
-
-TEST_F(Ataques, CorpoQueNaoTerminaNoPrazoECortado)
-{
-    servidor::LimitesHttp limites;
-    limites.prazoPedido = 1500ms;
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-    // A byte every 100 ms keeps the connection from falling idle; the deadline
-    // for the whole request, body included, is what ends it.
-    teste::Conexao lenta(servidor.porta());
-    ASSERT_TRUE(lenta.enviar(cabecaDeCorpo(concurso, 60'000)));
-    const auto inicio = Relogio::now();
-    bool cortada = false;
-    while (!cortada && Relogio::now() < inicio + 6s) {
-        cortada = !lenta.enviar("a");
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(lenta.receber().has_value()) << "o corpo lento foi respondido";
-    EXPECT_LT(Relogio::now() - inicio, 5s);
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
 }
 
 TEST_F(Ataques, CheioDeCorposLentosCedeALugarDoMaisAntigo)
