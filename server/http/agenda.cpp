@@ -180,10 +180,10 @@ Conexao* Agenda::inacabadaMaisAntiga() const
     return espera_.desdeDaPrimeira() <= pedido_.desdeDaPrimeira() ? a : b;
 }
 
-void Agenda::condenar(Vitima v)
+void Agenda::condenar(Vitima v, bool daqui)
 {
-    condenadas_[int(v)].fetch_add(1);
-    acordar();
+    if (condenadas_[int(v)].fetch_add(1) == 0 && !daqui)
+        acordar();
 }
 
 void Agenda::acordar() const

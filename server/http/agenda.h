@@ -84,7 +84,9 @@ public:
     // When the oldest of that kind began to wait: the house compares these
     // across threads; max() for none.
     std::int64_t chave(Vitima v) const { return chaves_[int(v)].load(std::memory_order_relaxed); }
-    void condenar(Vitima v);  // asks the thread to close one of that kind
+    // Asks the thread to close one of that kind; it is woken unless the
+    // caller is that thread, or it has been asked already and not yet looked.
+    void condenar(Vitima v, bool daqui = false);
     void acordar() const;
     unsigned emCurso() const { return emCurso_.load(std::memory_order_relaxed); }
     std::uint64_t atendidas() const { return atendidas_.load(std::memory_order_relaxed); }

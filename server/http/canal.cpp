@@ -5,6 +5,8 @@
 #include "server/http/resposta_http.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -212,6 +214,12 @@ int Canal::lerMais()
 
 Canal::Envio Canal::enviar()
 {
+    // Only once there is something to send: a connection that never asks costs no call.
+    if (!semAtraso_) {
+        const int um = 1;
+        ::setsockopt(c_.fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+        semAtraso_ = true;
+    }
     for (;;) {
         iovec partes[2];
         int n = 0;

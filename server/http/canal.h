@@ -88,6 +88,7 @@ private:
     bool noBloco_ = false;
     bool legivel_ = false, gravavel_ = true;
     bool drenando_ = false;
+    bool semAtraso_ = false;   // TCP_NODELAY set
     bool aguardando_ = false;  // a request whole, waiting for room under the cap
     std::size_t drenados_ = 0;
 

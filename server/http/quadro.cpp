@@ -25,12 +25,12 @@ void Quadro::inscrever(Agenda& agenda)
     agendas_.push_back(&agenda);
 }
 
-Agenda* Quadro::maisAntiga(Vitima v) const
+Agenda* Quadro::maisAntiga(Vitima v, const Agenda* fora) const
 {
     Agenda* escolhida = nullptr;
     std::int64_t menor = nenhuma;
     for (Agenda* a : agendas_)
-        if (const std::int64_t k = a->chave(v); k < menor) {
+        if (const std::int64_t k = a->chave(v); k < menor && a != fora) {
             menor = k;
             escolhida = a;
         }
@@ -39,7 +39,7 @@ Agenda* Quadro::maisAntiga(Vitima v) const
 
 // Asks the thread that holds the oldest of that kind to close it; the
 // connection stops counting from now on.
-bool Quadro::condenar(Vitima v)
+bool Quadro::condenar(Vitima v, const Agenda* daqui)
 {
     Agenda* a = maisAntiga(Vitima::ociosa);
     if (!a && v == Vitima::qualquer)
@@ -47,53 +47,82 @@ bool Quadro::condenar(Vitima v)
     if (!a)
         return false;
     vivas_.fetch_sub(1);
-    a->condenar(v);
+    porFechar_.fetch_add(1);
+    a->condenar(v, a == daqui);
     return true;
 }
 
-bool Quadro::aceitar(Conexao& c)
+bool Quadro::muitasPorFechar() const
 {
+    return porFechar_.load(std::memory_order_relaxed) >= int(2 * agendas_.size());
+}
+
+Quadro::Fatia& Quadro::fatiaDe(const std::string& endereco)
+{
+    return fatias_[std::hash<std::string>{}(endereco) % std::size(fatias_)];
+}
+
+Quadro::Entrada Quadro::aceitar(Conexao& c, const Agenda* daqui)
+{
+    Entrada entrada = Entrada::aceita;
     {
-        const std::lock_guard guarda(travaEnderecos_);
-        const auto e = porEndereco_.find(c.endereco);
-        if (limites_.conexoesPorEndereco != 0 && e != porEndereco_.end()
+        Fatia& f = fatiaDe(c.endereco);
+        const std::lock_guard guarda(f.trava);
+        const auto e = f.porEndereco.find(c.endereco);
+        if (limites_.conexoesPorEndereco != 0 && e != f.porEndereco.end()
             && e->second >= limites_.conexoesPorEndereco)
-            return false;
-        if (vivas_.fetch_add(1) + 1 > int(limites_.conexoes) && !condenar(Vitima::qualquer)) {
-            vivas_.fetch_sub(1);
-            recusadasNoLimite_.fetch_add(1, std::memory_order_relaxed);
-            return false;
+            return Entrada::recusada;
+        if (vivas_.fetch_add(1) + 1 > int(limites_.conexoes)) {
+            if (!condenar(Vitima::qualquer, daqui)) {
+                vivas_.fetch_sub(1);
+                recusadasNoLimite_.fetch_add(1, std::memory_order_relaxed);
+                return Entrada::recusada;
+            }
+            entrada = Entrada::noLugarDeOutra;
         }
-        if (e != porEndereco_.end())
+        if (e != f.porEndereco.end())
             ++e->second;
         else
-            porEndereco_.emplace(c.endereco, 1u);
+            f.porEndereco.emplace(c.endereco, 1u);
     }
     // Near the limit, room is made ahead of the next newcomers.
     const unsigned alto = unsigned(std::uint64_t(limites_.conexoes) * limites_.percentualCheio / 100);
     if (vivas_.load() > int(alto))
-        condenar(Vitima::ociosa);
-    return true;
+        condenar(Vitima::ociosa, daqui);
+    return entrada;
 }
 
 void Quadro::saiu(Conexao& c)
 {
     {
-        const std::lock_guard guarda(travaEnderecos_);
-        if (const auto e = porEndereco_.find(c.endereco); e != porEndereco_.end() && --e->second == 0)
-            porEndereco_.erase(e);
+        Fatia& f = fatiaDe(c.endereco);
+        const std::lock_guard guarda(f.trava);
+        if (const auto e = f.porEndereco.find(c.endereco); e != f.porEndereco.end() && --e->second == 0)
+            f.porEndereco.erase(e);
     }
     if (!c.condenada)
         vivas_.fetch_sub(1);
 }
 
-void Quadro::devolver(Vitima v)
+void Quadro::devolver(Vitima v, const Agenda* de)
 {
+    // Several threads may pick the same one before it has closed anything:
+    // what it cannot close goes to the next oldest elsewhere.
+    if (v != Vitima::retida) {
+        Agenda* a = maisAntiga(Vitima::ociosa, de);
+        if (!a && v == Vitima::qualquer)
+            a = maisAntiga(Vitima::qualquer, de);
+        if (a) {
+            a->condenar(v);
+            return;
+        }
+    }
     if (v == Vitima::retida) {
         retidasCondenadas_.fetch_sub(1);
         acordarQuemAguarda();
     } else {
         vivas_.fetch_add(1);
+        porFechar_.fetch_sub(1);
     }
 }
 
@@ -106,6 +135,7 @@ void Quadro::fechadaParaEspaco(Vitima v)
         acordarQuemAguarda();
     } else {
         ociosasFechadas_.fetch_add(1, std::memory_order_relaxed);
+        porFechar_.fetch_sub(1);
     }
 }
 
@@ -196,9 +226,9 @@ ContagemHttp Quadro::contagem() const
     c.retidoPico = pico_.load();
     c.comRespostaRetida = comRespostaRetida_.load();
     c.aguardandoEspaco = aguardando_.load();
-    {
-        const std::lock_guard guarda(travaEnderecos_);
-        c.enderecos = porEndereco_.size();
+    for (const Fatia& f : fatias_) {
+        const std::lock_guard guarda(f.trava);
+        c.enderecos += f.porEndereco.size();
     }
     c.semDescritores = semDescritores_.load();
     c.corposRetidos = corpos_.load();

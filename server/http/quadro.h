@@ -46,12 +46,17 @@ public:
     // Takes a connection in, unless its address holds its share already
     // (no trace is kept of a refusal). At the limit, an idle connection
     // somewhere gives its place, or else the oldest unfinished request;
-    // false when every connection is at work. From `percentualCheio` on,
-    // an idle one is let go ahead of the next newcomers.
-    bool aceitar(Conexao& c);
+    // refused when every connection is at work. From `percentualCheio` on,
+    // an idle one is let go ahead of the next newcomers. `daqui`: the
+    // agenda of the thread that accepts.
+    enum class Entrada { recusada, aceita, noLugarDeOutra };
+    Entrada aceitar(Conexao& c, const Agenda* daqui = nullptr);
+    // So many places are being given up and not yet closed that what they
+    // still hold may run the descriptors out: better not accept now.
+    bool muitasPorFechar() const;
     void saiu(Conexao& c);  // before its socket is closed
-    // A close asked for that found no connection of its kind.
-    void devolver(Vitima v);
+    // A close asked for that found no connection of its kind on `de`.
+    void devolver(Vitima v, const Agenda* de);
     // One closed to make room, by the thread that owned it.
     void fechadaParaEspaco(Vitima v);
 
@@ -75,21 +80,27 @@ public:
     ContagemHttp contagem() const;
 
 private:
-    Agenda* maisAntiga(Vitima v) const;
-    bool condenar(Vitima v);
+    Agenda* maisAntiga(Vitima v, const Agenda* fora = nullptr) const;
+    bool condenar(Vitima v, const Agenda* daqui);
     void acordarQuemAguarda();
 
     const LimitesHttp limites_;
     std::vector<Agenda*> agendas_;
 
-    mutable std::mutex travaEnderecos_;
-    std::unordered_map<std::string, unsigned> porEndereco_;
+    // Split by address, so that threads accepting at once seldom wait on each other.
+    struct Fatia final {
+        mutable std::mutex trava;
+        std::unordered_map<std::string, unsigned> porEndereco;
+    };
+    Fatia& fatiaDe(const std::string& endereco);
+    Fatia fatias_[16];
 
     alignas(64) std::atomic<std::size_t> retido_{0};
     std::atomic<std::size_t> maior_{16 * 1024};
     std::atomic<unsigned> retidasCondenadas_{0};  // asked to go and not yet gone
     std::atomic<bool> aparar_{false};             // much was held: give it back once it is gone
     alignas(64) std::atomic<int> vivas_{0};
+    std::atomic<int> porFechar_{0};  // places given up, not yet closed by their threads
     std::atomic<std::size_t> pico_{0};
     std::atomic<std::size_t> corpos_{0};
     std::atomic<unsigned> comRespostaRetida_{0}, aguardando_{0};

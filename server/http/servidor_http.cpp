@@ -3,7 +3,6 @@
 #include "server/http/canal.h"
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -23,11 +22,6 @@
 namespace servidor {
 
 namespace {
-
-unsigned fiosDe(const LimitesHttp& l)
-{
-    return l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 2u, 64u);
-}
 
 // The client's address without its port: what the per-address cap counts.
 std::string enderecoDe(const sockaddr_storage& a)
@@ -58,6 +52,11 @@ int novoEventfd()
 }
 
 }  // namespace
+
+unsigned fiosDe(const LimitesHttp& l)
+{
+    return l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 2u, 64u);
+}
 
 // How a move of a test's clock reaches every thread: each says which move
 // it has acted on.
@@ -200,7 +199,9 @@ private:
 
     void aceitar()
     {
-        for (int i = 0; i < aceitosPorVez; ++i) {
+        // A full house accepts one newcomer a turn: the place it takes is
+        // closed by another thread, and until then still holds a descriptor.
+        for (int i = 0; i < aceitosPorVez && !a_.quadro.muitasPorFechar(); ++i) {
             sockaddr_storage endereco{};
             socklen_t tamanho = sizeof endereco;
             const int fd = ::accept4(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho,
@@ -220,14 +221,13 @@ private:
                 return;
             }
             auto* k = new Canal(a_, agenda_, fd, enderecoDe(endereco));
-            if (!a_.quadro.aceitar(k->conexao())) {
+            const Quadro::Entrada entrada = a_.quadro.aceitar(k->conexao(), &agenda_);
+            if (entrada == Quadro::Entrada::recusada) {
                 ::close(fd);
                 delete k;
                 continue;
             }
             agenda_.entrou(k->conexao());
-            const int um = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
             if (!vigiar(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, k))
                 fechar(k);
         }
@@ -261,7 +261,7 @@ private:
         for (const Vitima v : {Vitima::ociosa, Vitima::qualquer, Vitima::retida})
             for (unsigned n = agenda_.condenadas(v); n > 0; --n)
                 if (!fecharParaEspaco(v))
-                    a_.quadro.devolver(v);
+                    a_.quadro.devolver(v, &agenda_);
     }
 
     bool fecharParaEspaco(Vitima v)

@@ -13,6 +13,9 @@ namespace servidor {
 
 class Registro;
 
+// The threads a listener serves on: `fios`, or one a core.
+unsigned fiosDe(const LimitesHttp& limites);
+
 // What the shops' publishing listener takes: their files, by Content-Length.
 inline RegraDoOuvinte regraDaPublicacao()
 {
