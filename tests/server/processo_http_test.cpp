@@ -72,9 +72,13 @@ Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
     const int fd = c.fd();
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     std::size_t noBloco = 0;
+    // A send refused means the server has closed, not that nothing came:
+    // the answer and the reset that followed it may both have arrived
+    // between the last poll and that send. What came is read to the end.
+    bool enviando = true;
     const auto fim = std::chrono::steady_clock::now() + 30s;
     while (!r.fechada && std::chrono::steady_clock::now() < fim) {
-        pollfd p{fd, short(POLLIN | (r.enviados < total ? POLLOUT : 0)), 0};
+        pollfd p{fd, short(POLLIN | (enviando && r.enviados < total ? POLLOUT : 0)), 0};
         if (::poll(&p, 1, 1000) <= 0)
             continue;
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -85,14 +89,14 @@ Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
             else if (n == 0 || errno != EAGAIN)
                 r.fechada = true;
         }
-        if (!r.fechada && (p.revents & POLLOUT)) {
+        if (!r.fechada && enviando && (p.revents & POLLOUT)) {
             const std::size_t quanto = std::min(bloco.size() - noBloco, total - r.enviados);
             const ssize_t n = ::send(fd, bloco.data() + noBloco, quanto, MSG_NOSIGNAL);
             if (n > 0) {
                 r.enviados += std::size_t(n);
                 noBloco = (noBloco + std::size_t(n)) % bloco.size();
             } else if (errno != EAGAIN) {
-                r.fechada = true;
+                enviando = false;
             }
         }
     }
