@@ -47,23 +47,62 @@ std::string_view textoDoEndereco(const std::string& bytes)
 
 }  // namespace
 
-Canal::Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string endereco)
-    : a_(ambiente),
-      agenda_(agenda),
-      leitor_(ambiente.limites.memoriaPorConexao, ambiente.limites.corpoMaximo, ambiente.regra)
+struct Canal::EmCurso final {
+    explicit EmCurso(const Ambiente& a) : leitor(a.limites.memoriaPorConexao, a.limites.corpoMaximo, &a.regra) {}
+
+    LeitorDePedidos leitor;
+    // Bytes read and not yet consumed: in the thread's buffer during a turn
+    // that read them there, kept here only past the turn.
+    std::string entrada;
+    std::size_t inicio = 0, fimNoBloco = 0;
+    bool noBloco = false;
+    bool aguardando = false;  // a request whole, waiting for room under the cap
+
+    // What goes out: a head, then the body built for it.
+    std::string cabecalho, corpo;
+    std::size_t enviado = 0;
+    bool temSaida = false, provisoria = false, naFila = false, fecharDepois = false;
+    int status = 0;
+    std::size_t reserva = 0;         // of the cap on answers held: this one's
+    std::size_t corpoReservado = 0;  // of the cap on bodies
+};
+
+Canal::Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string endereco) : a_(ambiente), agenda_(agenda)
 {
     c_.canal = this;
     c_.fd = fd;
     c_.endereco = std::move(endereco);
 }
 
+Canal::~Canal() = default;
+
+Canal::EmCurso& Canal::emCurso()
+{
+    if (!p_)
+        p_ = std::make_unique<EmCurso>(a_);
+    return *p_;
+}
+
+bool Canal::aEspera() const
+{
+    return !drenando_ && (!p_ || (!p_->temSaida && !p_->aguardando));
+}
+
 Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
 {
     legivel_ = legivel_ || legivel;
     gravavel_ = gravavel_ || gravavel;
+    // Idle, and nothing to read: nothing to do, and nothing to hold for it.
+    if (!p_ && !legivel_ && !drenando_)
+        return Seguir::esperar;
     const Seguir s = seguir();
-    if (s != Seguir::fechar)
-        devolverBloco();
+    if (s == Seguir::fechar)
+        return s;
+    devolverBloco();
+    // Between requests, what one needed is given back.
+    if (p_ && !drenando_ && !p_->temSaida && !p_->aguardando && p_->entrada.empty() && !p_->leitor.noMeio()
+        && p_->reserva == 0 && p_->corpoReservado == 0)
+        p_.reset();
     return s;
 }
 
@@ -71,8 +110,9 @@ Canal::Seguir Canal::seguir()
 {
     if (drenando_)
         return drenar();
+    EmCurso& e = emCurso();
     for (int atendidos = 0;;) {
-        if (temSaida_) {
+        if (e.temSaida) {
             if (!gravavel_)
                 return Seguir::esperar;
             switch (enviar()) {
@@ -84,7 +124,7 @@ Canal::Seguir Canal::seguir()
             case Envio::tudo:
                 break;
             }
-            const bool fechar = fecharDepois_ && !provisoria_;
+            const bool fechar = e.fecharDepois && !e.provisoria;
             respostaTerminada();
             if (fechar)
                 return comecarAFechar();
@@ -92,7 +132,7 @@ Canal::Seguir Canal::seguir()
                 return Seguir::adiar;
             continue;
         }
-        if (aguardando_) {
+        if (e.aguardando) {
             if (!tentarAtender())
                 return Seguir::esperar;
             continue;
@@ -100,7 +140,7 @@ Canal::Seguir Canal::seguir()
         const std::string_view dados = pendentes();
         if (!dados.empty())
             agenda_.primeiroByte(c_);
-        const LeitorDePedidos::Passo p = leitor_.ler(dados);
+        const LeitorDePedidos::Passo p = e.leitor.ler(dados);
         consumir(p.consumidos);
         switch (p.tipo) {
         case LeitorDePedidos::Tipo::pedido:
@@ -111,14 +151,14 @@ Canal::Seguir Canal::seguir()
         case LeitorDePedidos::Tipo::continuar:
             if (!reservarCorpo())
                 continue;
-            cabecalho_.assign(continuar100);
-            corpo_.clear();
-            enviado_ = 0;
-            temSaida_ = provisoria_ = true;
+            e.cabecalho.assign(continuar100);
+            e.corpo.clear();
+            e.enviado = 0;
+            e.temSaida = e.provisoria = true;
             continue;
         case LeitorDePedidos::Tipo::recusa:
             agenda_.pedidoInteiro(c_);
-            responder(Resposta{leitor_.recusa().status, corpoDeErro(leitor_.recusa().motivo), {}, {}}, true);
+            responder(Resposta{e.leitor.recusa().status, corpoDeErro(e.leitor.recusa().motivo), {}, {}}, true);
             continue;
         case LeitorDePedidos::Tipo::maisBytes:
             if (!reservarCorpo())
@@ -143,17 +183,21 @@ Canal::Seguir Canal::seguir()
 
 std::string_view Canal::pendentes() const
 {
-    if (noBloco_)
-        return std::string_view(blocoDoFio()).substr(inicio_, fimNoBloco_ - inicio_);
-    return std::string_view(entrada_).substr(inicio_);
+    if (!p_)
+        return {};
+    const EmCurso& e = *p_;
+    if (e.noBloco)
+        return std::string_view(blocoDoFio()).substr(e.inicio, e.fimNoBloco - e.inicio);
+    return std::string_view(e.entrada).substr(e.inicio);
 }
 
 void Canal::consumir(std::size_t n)
 {
-    inicio_ += n;
-    if (!noBloco_ && inicio_ == entrada_.size()) {
-        entrada_.clear();
-        inicio_ = 0;
+    EmCurso& e = *p_;
+    e.inicio += n;
+    if (!e.noBloco && e.inicio == e.entrada.size()) {
+        e.entrada.clear();
+        e.inicio = 0;
     }
 }
 
@@ -161,47 +205,51 @@ void Canal::consumir(std::size_t n)
 // connection's own, for the next turn: another connection reads there.
 void Canal::devolverBloco()
 {
-    if (!noBloco_)
+    if (!p_)
         return;
-    if (inicio_ < fimNoBloco_)
-        entrada_.assign(blocoDoFio(), inicio_, fimNoBloco_ - inicio_);
-    inicio_ = fimNoBloco_ = 0;
-    noBloco_ = false;
+    EmCurso& e = *p_;
+    if (!e.noBloco)
+        return;
+    if (e.inicio < e.fimNoBloco)
+        e.entrada.assign(blocoDoFio(), e.inicio, e.fimNoBloco - e.inicio);
+    e.inicio = e.fimNoBloco = 0;
+    e.noBloco = false;
 }
 
 int Canal::lerMais()
 {
+    EmCurso& e = *p_;
     // Never more than a head's bound unread: past it the reader has refused.
     const std::size_t limite = a_.limites.memoriaPorConexao;
     std::string& bloco = blocoDoFio();
     if (bloco.size() < limite)
         bloco.resize(limite);
-    const bool guardado = !noBloco_ && inicio_ < entrada_.size();
-    if (guardado && inicio_ > 0) {
-        entrada_.erase(0, inicio_);
-        inicio_ = 0;
-    } else if (noBloco_ && inicio_ > 0) {
-        std::memmove(bloco.data(), bloco.data() + inicio_, fimNoBloco_ - inicio_);
-        fimNoBloco_ -= inicio_;
-        inicio_ = 0;
-    } else if (!guardado && !noBloco_) {
+    const bool guardado = !e.noBloco && e.inicio < e.entrada.size();
+    if (guardado && e.inicio > 0) {
+        e.entrada.erase(0, e.inicio);
+        e.inicio = 0;
+    } else if (e.noBloco && e.inicio > 0) {
+        std::memmove(bloco.data(), bloco.data() + e.inicio, e.fimNoBloco - e.inicio);
+        e.fimNoBloco -= e.inicio;
+        e.inicio = 0;
+    } else if (!guardado && !e.noBloco) {
         // Nothing kept: this turn reads in the thread's buffer, and most
         // requests are answered from there without a copy.
-        entrada_.clear();
-        inicio_ = fimNoBloco_ = 0;
-        noBloco_ = true;
+        e.entrada.clear();
+        e.inicio = e.fimNoBloco = 0;
+        e.noBloco = true;
     }
     // What is kept from an earlier turn grows where it is: a head sent a
     // byte at a time must not be copied once per byte.
-    char* destino = noBloco_ ? bloco.data() + fimNoBloco_ : bloco.data();
-    const std::size_t espaco = limite - (noBloco_ ? fimNoBloco_ : entrada_.size());
+    char* destino = e.noBloco ? bloco.data() + e.fimNoBloco : bloco.data();
+    const std::size_t espaco = limite - (e.noBloco ? e.fimNoBloco : e.entrada.size());
     for (;;) {
         const ssize_t n = ::recv(c_.fd, destino, espaco, 0);
         if (n > 0) {
-            if (noBloco_)
-                fimNoBloco_ += std::size_t(n);
+            if (e.noBloco)
+                e.fimNoBloco += std::size_t(n);
             else
-                entrada_.append(destino, std::size_t(n));
+                e.entrada.append(destino, std::size_t(n));
             return int(n);
         }
         if (n == 0)
@@ -214,6 +262,7 @@ int Canal::lerMais()
 
 Canal::Envio Canal::enviar()
 {
+    EmCurso& e = *p_;
     // Only once there is something to send: a connection that never asks costs no call.
     if (!semAtraso_) {
         const int um = 1;
@@ -223,15 +272,15 @@ Canal::Envio Canal::enviar()
     for (;;) {
         iovec partes[2];
         int n = 0;
-        std::size_t jaFoi = enviado_;
-        if (jaFoi < cabecalho_.size()) {
-            partes[n++] = {cabecalho_.data() + jaFoi, cabecalho_.size() - jaFoi};
+        std::size_t jaFoi = e.enviado;
+        if (jaFoi < e.cabecalho.size()) {
+            partes[n++] = {e.cabecalho.data() + jaFoi, e.cabecalho.size() - jaFoi};
             jaFoi = 0;
         } else {
-            jaFoi -= cabecalho_.size();
+            jaFoi -= e.cabecalho.size();
         }
-        if (jaFoi < corpo_.size())
-            partes[n++] = {corpo_.data() + jaFoi, corpo_.size() - jaFoi};
+        if (jaFoi < e.corpo.size())
+            partes[n++] = {e.corpo.data() + jaFoi, e.corpo.size() - jaFoi};
         if (n == 0)
             return Envio::tudo;
         msghdr m{};
@@ -239,8 +288,8 @@ Canal::Envio Canal::enviar()
         m.msg_iovlen = std::size_t(n);
         const ssize_t escritos = ::sendmsg(c_.fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (escritos > 0) {
-            enviado_ += std::size_t(escritos);
-            if (naFila_)
+            e.enviado += std::size_t(escritos);
+            if (e.naFila)
                 agenda_.progresso(c_);
             continue;
         }
@@ -248,8 +297,8 @@ Canal::Envio Canal::enviar()
             continue;
         if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Held from now on for a slow reader, as the longest held first when room is needed.
-            if (!naFila_ && !provisoria_) {
-                naFila_ = true;
+            if (!e.naFila && !e.provisoria) {
+                e.naFila = true;
                 agenda_.reter(c_);
                 a_.quadro.retida(true);
             }
@@ -269,6 +318,8 @@ Canal::Seguir Canal::comecarAFechar()
         return Seguir::fechar;
     drenando_ = true;
     agenda_.drenar(c_);
+    // The answer is out and its room given back: nothing of the request is needed now.
+    p_.reset();
     return drenar();
 }
 
@@ -295,13 +346,14 @@ Canal::Seguir Canal::drenar()
 // Room for the body a head announces, before any of it is read.
 bool Canal::reservarCorpo()
 {
-    if (corpoReservado_ > 0)
+    EmCurso& e = *p_;
+    if (e.corpoReservado > 0)
         return true;
-    const std::uint64_t n = leitor_.corpoAnunciado();
+    const std::uint64_t n = e.leitor.corpoAnunciado();
     if (n == 0)
         return true;
     if (a_.quadro.reservarCorpo(std::size_t(n))) {
-        corpoReservado_ = std::size_t(n);
+        e.corpoReservado = std::size_t(n);
         return true;
     }
     agenda_.pedidoInteiro(c_);
@@ -313,16 +365,17 @@ bool Canal::reservarCorpo()
 
 bool Canal::tentarAtender()
 {
-    if (!a_.quadro.reservar(reserva_)) {
-        if (!aguardando_) {
-            aguardando_ = true;
+    EmCurso& e = *p_;
+    if (!a_.quadro.reservar(e.reserva)) {
+        if (!e.aguardando) {
+            e.aguardando = true;
             agenda_.aguardarEspaco(c_);
             a_.quadro.aguardando(true);
         }
         return false;
     }
-    if (aguardando_) {
-        aguardando_ = false;
+    if (e.aguardando) {
+        e.aguardando = false;
         agenda_.semResposta(c_);
         a_.quadro.aguardando(false);
     }
@@ -332,7 +385,8 @@ bool Canal::tentarAtender()
 
 void Canal::atenderPedido()
 {
-    const PedidoLido& p = leitor_.pedido();
+    EmCurso& e = *p_;
+    const PedidoLido& p = e.leitor.pedido();
     if (p.alvo.size() > a_.limites.alvoMaximo)
         return responder(Resposta{414, corpoDeErro("endereço longo demais"), {}, {}}, false);
     // A target refused for its bytes leaves the connection to serve the next request.
@@ -361,17 +415,18 @@ void Canal::atenderPedido()
         r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
         fechar = true;
     }
-    leitor_.soltarCorpo();
-    if (corpoReservado_ > 0) {
-        a_.quadro.soltarCorpo(corpoReservado_);
-        corpoReservado_ = 0;
+    e.leitor.soltarCorpo();
+    if (e.corpoReservado > 0) {
+        a_.quadro.soltarCorpo(e.corpoReservado);
+        e.corpoReservado = 0;
     }
     responder(std::move(r), fechar);
 }
 
 void Canal::responder(Resposta r, bool fechar)
 {
-    const PedidoLido& p = leitor_.pedido();
+    EmCurso& e = *p_;
+    const PedidoLido& p = e.leitor.pedido();
     // Fields that would split the head are the handler's fault, never sent.
     if (!camposValidos(r.tipo, r.campos)) {
         r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
@@ -381,47 +436,48 @@ void Canal::responder(Resposta r, bool fechar)
     const SeguirConexao seguir = fechar              ? SeguirConexao::fechar
                                  : p.manterEmHttp10 ? SeguirConexao::manterEmHttp10
                                                     : SeguirConexao::manter;
-    cabecalho_.clear();
-    escreverCabecalho(cabecalho_, r.status, r.corpo.size(), seguir, r.tipo, r.campos);
+    e.cabecalho.clear();
+    escreverCabecalho(e.cabecalho, r.status, r.corpo.size(), seguir, r.tipo, r.campos);
     if (p.metodo == "HEAD" || !temCorpo(r.status))
         r.corpo.clear();
     // An answer built by appending may hold up to twice its size; a slow
     // reader keeps it for as long as it takes, so it is held at its size.
     if (r.corpo.capacity() > r.corpo.size() + r.corpo.size() / 8)
         r.corpo.shrink_to_fit();
-    corpo_ = std::move(r.corpo);
-    a_.quadro.ajustar(reserva_, corpo_.capacity() + cabecalho_.capacity());
-    enviado_ = 0;
-    status_ = r.status;
-    fecharDepois_ = fechar;
-    temSaida_ = true;
-    provisoria_ = false;
+    e.corpo = std::move(r.corpo);
+    a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity());
+    e.enviado = 0;
+    e.status = r.status;
+    e.fecharDepois = fechar;
+    e.temSaida = true;
+    e.provisoria = false;
 }
 
 void Canal::respostaTerminada()
 {
-    temSaida_ = false;
-    if (provisoria_) {
-        provisoria_ = false;
+    EmCurso& e = *p_;
+    e.temSaida = false;
+    if (e.provisoria) {
+        e.provisoria = false;
         return;
     }
     registrar();
-    if (naFila_) {
-        naFila_ = false;
+    if (e.naFila) {
+        e.naFila = false;
         a_.quadro.retida(false);
     }
-    corpo_ = std::string();
-    cabecalho_ = std::string();
-    a_.quadro.soltar(reserva_);
+    e.corpo = std::string();
+    e.cabecalho = std::string();
+    a_.quadro.soltar(e.reserva);
     agenda_.atendida();
     c_.jaAtendeu = true;
     // Idle only when nothing of another request has come.
     const bool nadaMais = pendentes().empty();
     if (nadaMais) {
-        leitor_.esquecer();
-        if (!noBloco_) {
-            entrada_ = std::string();
-            inicio_ = 0;
+        e.leitor.esquecer();
+        if (!e.noBloco) {
+            e.entrada = std::string();
+            e.inicio = 0;
         }
     }
     agenda_.esperarPedido(c_, nadaMais);
@@ -429,29 +485,33 @@ void Canal::respostaTerminada()
 
 void Canal::registrar()
 {
-    if (!a_.registro || status_ == 0)
+    const EmCurso& e = *p_;
+    if (!a_.registro || e.status == 0)
         return;
-    const PedidoLido& p = leitor_.pedido();
-    a_.registro->escrever(std::to_string(status_) + ' ' + (p.metodo.empty() ? "-" : escaparParaRegistro(p.metodo))
+    const PedidoLido& p = e.leitor.pedido();
+    a_.registro->escrever(std::to_string(e.status) + ' ' + (p.metodo.empty() ? "-" : escaparParaRegistro(p.metodo))
                           + ' ' + escaparParaRegistro(p.alvo));
 }
 
 void Canal::aoFechar()
 {
-    if (temSaida_ && !provisoria_)
+    if (!p_)
+        return;
+    EmCurso& e = *p_;
+    if (e.temSaida && !e.provisoria)
         registrar();
-    if (naFila_) {
-        naFila_ = false;
+    if (e.naFila) {
+        e.naFila = false;
         a_.quadro.retida(false);
     }
-    if (aguardando_) {
-        aguardando_ = false;
+    if (e.aguardando) {
+        e.aguardando = false;
         a_.quadro.aguardando(false);
     }
-    a_.quadro.soltar(reserva_);
-    if (corpoReservado_ > 0) {
-        a_.quadro.soltarCorpo(corpoReservado_);
-        corpoReservado_ = 0;
+    a_.quadro.soltar(e.reserva);
+    if (e.corpoReservado > 0) {
+        a_.quadro.soltarCorpo(e.corpoReservado);
+        e.corpoReservado = 0;
     }
 }
 

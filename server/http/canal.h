@@ -18,6 +18,8 @@
 #include "server/http/relogio.h"
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace servidor {
@@ -38,6 +40,7 @@ struct Ambiente final {
 class Canal final {
 public:
     Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string endereco);
+    ~Canal();
     Canal(const Canal&) = delete;
     Canal& operator=(const Canal&) = delete;
 
@@ -55,7 +58,7 @@ public:
         gravavel_ = gravavel_ || gravavel;
     }
     // Between requests, or inside one not yet whole: what the house may close.
-    bool aEspera() const { return !temSaida_ && !aguardando_ && !drenando_; }
+    bool aEspera() const;
     // Before the socket is closed: the log hears of an answer cut short, and
     // what the connection held is given back.
     void aoFechar();
@@ -80,25 +83,15 @@ private:
     const Ambiente& a_;
     Agenda& agenda_;
     Conexao c_;
-    LeitorDePedidos leitor_;
-    // Bytes read and not yet consumed: in the thread's buffer during a turn
-    // that read them there, kept here only past the turn.
-    std::string entrada_;
-    std::size_t inicio_ = 0, fimNoBloco_ = 0;
-    bool noBloco_ = false;
+    // What a request under way needs, from its first byte to its answer's
+    // last; an idle connection holds none of it.
+    struct EmCurso;
+    std::unique_ptr<EmCurso> p_;
+    EmCurso& emCurso();
     bool legivel_ = false, gravavel_ = true;
     bool drenando_ = false;
-    bool semAtraso_ = false;   // TCP_NODELAY set
-    bool aguardando_ = false;  // a request whole, waiting for room under the cap
-    std::size_t drenados_ = 0;
-
-    // What goes out: a head, then the body built for it.
-    std::string cabecalho_, corpo_;
-    std::size_t enviado_ = 0;
-    bool temSaida_ = false, provisoria_ = false, naFila_ = false, fecharDepois_ = false;
-    int status_ = 0;
-    std::size_t reserva_ = 0;         // of the cap on answers held: this one's
-    std::size_t corpoReservado_ = 0;  // of the cap on bodies
+    bool semAtraso_ = false;  // TCP_NODELAY set
+    std::uint32_t drenados_ = 0;
 };
 
 }  // namespace servidor

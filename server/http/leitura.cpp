@@ -4,11 +4,21 @@
 
 namespace servidor {
 
-LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte& regra)
+namespace {
+
+const RegraDoOuvinte& regraDosJogadores()
+{
+    static const RegraDoOuvinte regra;
+    return regra;
+}
+
+}  // namespace
+
+LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte* regra)
     : cabecaMaxima_(cabecaMaxima),
-      corpoMaximo_(regra.corpoMaximo > 0 ? regra.corpoMaximo : corpoMaximo),
-      regra_(regra),
-      guardar_(regra.corpoMaximo > 0),
+      corpoMaximo_(regra && regra->corpoMaximo > 0 ? regra->corpoMaximo : corpoMaximo),
+      regra_(regra ? *regra : regraDosJogadores()),
+      guardar_(regra_.corpoMaximo > 0),
       cabeca_(corpoMaximo_, &regra_.metodos),
       pedacos_(corpoMaximo_)
 {

@@ -34,7 +34,8 @@ public:
     // `cabecaMaxima`: the longest head, blank line included. A body is kept
     // where the rule takes one, up to its bound; elsewhere it is read and
     // set aside, up to `corpoMaximo`.
-    LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte& regra = {});
+    // The rule outlives the reader (the listener's); none is the players' port's.
+    LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte* regra = nullptr);
     LeitorDePedidos(const LeitorDePedidos&) = delete;  // its head reader points at its rule
     LeitorDePedidos& operator=(const LeitorDePedidos&) = delete;
 
@@ -69,7 +70,7 @@ private:
     Passo inteiro(std::size_t consumidos);
 
     std::size_t cabecaMaxima_, corpoMaximo_;
-    RegraDoOuvinte regra_;
+    const RegraDoOuvinte& regra_;
     bool guardar_ = false;
     Estado estado_ = Estado::cabeca;
     bool comecou_ = false;
