@@ -15,6 +15,7 @@ constexpr std::int64_t nenhuma = std::numeric_limits<std::int64_t>::max();
 // no one uses: once almost nothing is held, they go back to the system.
 constexpr std::size_t muitoRetido = std::size_t(32) << 20;
 constexpr std::size_t quaseNada = std::size_t(8) << 20;
+constexpr std::size_t nada = std::size_t(512) << 10;
 
 }  // namespace
 
@@ -190,7 +191,12 @@ void Quadro::soltar(std::size_t& reserva)
     const std::size_t depois = antes - reserva;
     reserva = 0;
     acordarQuemAguarda();
-    if (depois <= quaseNada && aparar_.load(std::memory_order_relaxed) && aparar_.exchange(false))
+    // Twice: once most is gone, and again when the last of it is.
+    if (depois <= quaseNada && aparar_.load(std::memory_order_relaxed) && aparar_.exchange(false)) {
+        ::malloc_trim(0);
+        apararDeNovo_.store(true);
+    }
+    if (depois <= nada && apararDeNovo_.load(std::memory_order_relaxed) && apararDeNovo_.exchange(false))
         ::malloc_trim(0);
 }
 

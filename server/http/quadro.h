@@ -99,6 +99,7 @@ private:
     std::atomic<std::size_t> maior_{16 * 1024};
     std::atomic<unsigned> retidasCondenadas_{0};  // asked to go and not yet gone
     std::atomic<bool> aparar_{false};             // much was held: give it back once it is gone
+    std::atomic<bool> apararDeNovo_{false};
     alignas(64) std::atomic<int> vivas_{0};
     std::atomic<int> porFechar_{0};  // places given up, not yet closed by their threads
     std::atomic<std::size_t> pico_{0};
