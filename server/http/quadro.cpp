@@ -38,8 +38,10 @@ Agenda* Quadro::maisAntiga(Vitima v, const Agenda* fora) const
     return escolhida;
 }
 
-// Asks the thread that holds the oldest of that kind to close it; the
-// connection stops counting from now on.
+// Asks the thread that holds the oldest of that kind to close it. One that
+// gives its place to a newcomer stops counting from now on; one let go
+// ahead of the next newcomers counts until it is closed, since it may find
+// none to close.
 bool Quadro::condenar(Vitima v, const Agenda* daqui)
 {
     Agenda* a = maisAntiga(Vitima::ociosa);
@@ -47,7 +49,8 @@ bool Quadro::condenar(Vitima v, const Agenda* daqui)
         a = maisAntiga(Vitima::qualquer);
     if (!a)
         return false;
-    vivas_.fetch_sub(1);
+    if (v == Vitima::qualquer)
+        vivas_.fetch_sub(1);
     porFechar_.fetch_add(1);
     a->condenar(v, a == daqui);
     return true;
@@ -122,7 +125,8 @@ void Quadro::devolver(Vitima v, const Agenda* de)
         retidasCondenadas_.fetch_sub(1);
         acordarQuemAguarda();
     } else {
-        vivas_.fetch_add(1);
+        if (v == Vitima::qualquer)
+            vivas_.fetch_add(1);
         porFechar_.fetch_sub(1);
     }
 }

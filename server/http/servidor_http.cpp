@@ -286,7 +286,7 @@ private:
             const std::uint64_t antes = agenda_.atendidas();
             const Canal::Seguir s = k->trabalhar(true, false);
             if (s == Canal::Seguir::fechar || (k->aEspera() && agenda_.atendidas() == antes)) {
-                c->condenada = true;
+                c->condenada = v == Vitima::qualquer;
                 fechar(k);
                 a_.quadro.fechadaParaEspaco(v);
                 return true;

@@ -265,7 +265,16 @@ bool encerradaPeloServidor(int fd)
     return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
-std::optional<std::size_t> naFilaDoServidor(int socketDoCliente)
+namespace {
+
+// The server's end of this client socket in the kernel's table: its inode
+// (0 while not accepted) and the bytes unread at it.
+struct PontaDoServidor final {
+    unsigned long inode = 0;
+    std::size_t naFila = 0;
+};
+
+std::optional<PontaDoServidor> pontaDoServidor(int socketDoCliente)
 {
     sockaddr_in local{}, remoto{};
     socklen_t n = sizeof local;
@@ -285,10 +294,26 @@ std::optional<std::size_t> naFilaDoServidor(int socketDoCliente)
         if (std::sscanf(linha.c_str(), "%*d: %*X:%X %*X:%X %*X %*X:%lX %*X:%*X %*X %*u %*u %lu", &pLocal, &pRemoto,
                         &filaEntrada, &inode)
                 == 4
-            && pLocal == portaServidor && pRemoto == portaCliente && inode != 0)
-            return std::size_t(filaEntrada);
+            && pLocal == portaServidor && pRemoto == portaCliente)
+            return PontaDoServidor{inode, std::size_t(filaEntrada)};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+bool naFilaDeAceitar(int socketDoCliente)
+{
+    const auto p = pontaDoServidor(socketDoCliente);
+    return p && p->inode == 0;
+}
+
+std::optional<std::size_t> naFilaDoServidor(int socketDoCliente)
+{
+    const auto p = pontaDoServidor(socketDoCliente);
+    if (!p || p->inode == 0)
+        return std::nullopt;
+    return p->naFila;
 }
 
 std::string codificar(std::string_view texto)

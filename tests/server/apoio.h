@@ -120,6 +120,10 @@ bool encerradaPeloServidor(int fd);
 // server has accepted it.
 std::optional<std::size_t> naFilaDoServidor(int socketDoCliente);
 
+// Whether this client socket waits in the server's queue of connections
+// not yet accepted.
+bool naFilaDeAceitar(int socketDoCliente);
+
 // What the client's percent-encoding makes of a text (all but A-Z a-z 0-9 - . _ ~).
 std::string codificar(std::string_view texto);
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,11 +37,12 @@ public:
                 v.campos.emplace_back(c.nome, c.valor);
             vistos_.push_back(std::move(v));
             mudou_.notify_all();
-            if (segurado_ && p.alvo == *segurado_) {
-                segurando_ = true;
+            const std::string alvo(p.alvo);
+            if (segurados_.count(alvo)) {
+                segurando_.insert(alvo);
                 mudou_.notify_all();
-                mudou_.wait(guarda, [&] { return !segurado_; });
-                segurando_ = false;
+                mudou_.wait(guarda, [&] { return !segurados_.count(alvo); });
+                segurando_.erase(alvo);
             }
         }
         if (responder)
@@ -48,22 +50,29 @@ public:
         return servidor::Resposta{200, "ok " + std::string(p.alvo) + "\r\n", {}, {}};
     }
 
-    // The requests to this target wait inside the handler until soltar().
-    void segurar(std::string alvo)
+    // The requests to this target wait inside the handler until it is let go.
+    void segurar(const std::string& alvo)
     {
         const std::lock_guard guarda(trava_);
-        segurado_ = std::move(alvo);
+        segurados_.insert(alvo);
+    }
+    void soltar(const std::string& alvo)
+    {
+        const std::lock_guard guarda(trava_);
+        segurados_.erase(alvo);
+        mudou_.notify_all();
     }
     void soltar()
     {
         const std::lock_guard guarda(trava_);
-        segurado_.reset();
+        segurados_.clear();
         mudou_.notify_all();
     }
-    bool esperarSegurando(std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
+    // Until a request to that target (to any held one, when none is named) waits inside.
+    bool esperarSegurando(const std::string& alvo = {}, std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
     {
         std::unique_lock guarda(trava_);
-        return mudou_.wait_for(guarda, prazo, [&] { return segurando_; });
+        return mudou_.wait_for(guarda, prazo, [&] { return alvo.empty() ? !segurando_.empty() : segurando_.count(alvo) > 0; });
     }
     bool esperarVistos(std::size_t n, std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
     {
@@ -80,8 +89,8 @@ private:
     mutable std::mutex trava_;
     mutable std::condition_variable mudou_;
     mutable std::vector<Visto> vistos_;
-    std::optional<std::string> segurado_;
-    mutable bool segurando_ = false;
+    std::set<std::string> segurados_;
+    mutable std::set<std::string> segurando_;
 };
 
 // The transport on 127.0.0.1, serving a test's handler on the players'

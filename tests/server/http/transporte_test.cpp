@@ -189,3 +189,66 @@ TEST(Transporte, RecusasNaoDeixamRastroNaTabelaDeEnderecos)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Transporte, CasaCheiaLeOQueChegouAntesDeFecharAMaisAntiga)
+{
+    // One thread and a house of three, idle in the order V, A, B. A
+    // newcomer takes the place of the oldest idle one, V, whose next
+    // request comes after the close was asked for and before it is done:
+    // that request is answered, and another connection goes instead.
+    teste::AtendenteDeTeste atendente;
+    servidor::LimitesHttp limites;
+    limites.fios = 1;
+    limites.conexoes = 3;
+    limites.conexoesPorEndereco = 0;
+    limites.percentualCheio = 100;  // room is made for the newcomer only
+    servidor::RelogioManual relogio;  // a millisecond between each, and nobody cut for time
+    teste::TransporteDeTeste t(atendente, limites, &relogio);
+    std::vector<std::unique_ptr<teste::Conexao>> c;
+    for (unsigned i = 0; i < 3; ++i) {
+        relogio.avancar(1ms);
+        c.push_back(std::make_unique<teste::Conexao>(t.porta()));
+        c.back()->enviar(teste::pedidoGet("/" + std::to_string(i)));
+        ASSERT_TRUE(c.back()->receber().has_value());
+        ASSERT_TRUE(teste::esperarQue([&] { return t.http().contagem().atendidas == i + 1; }));
+    }
+    teste::Conexao &v = *c[0], &a = *c[1], &b = *c[2];
+    atendente.segurar("/a");
+    atendente.segurar("/b");
+    relogio.avancar(1ms);
+    // The thread held inside A's request while the newcomer and B's request wait.
+    ASSERT_TRUE(a.enviar(teste::pedidoGet("/a")));
+    ASSERT_TRUE(atendente.esperarSegurando("/a"));
+    teste::Conexao nova(t.porta());
+    ASSERT_TRUE(teste::esperarQue([&] { return teste::naFilaDeAceitar(nova.fd()); }));
+    const std::string deB = teste::pedidoGet("/b");
+    ASSERT_TRUE(b.enviar(deB));
+    ASSERT_TRUE(teste::esperarQue([&] { return teste::naFilaDoServidor(b.fd()) == deB.size(); }));
+    // The newcomer is taken in and V asked to go; the thread is then held in B's request.
+    atendente.soltar("/a");
+    ASSERT_TRUE(atendente.esperarSegurando("/b"));
+    const std::string deV = teste::pedidoGet("/v");
+    ASSERT_TRUE(v.enviar(deV));
+    ASSERT_TRUE(teste::esperarQue([&] { return teste::naFilaDoServidor(v.fd()) == deV.size(); }));
+    atendente.soltar("/b");
+
+    const auto r = v.receber();
+    ASSERT_TRUE(r.has_value()) << "o pedido que chegou antes do fechamento se perdeu";
+    EXPECT_EQ(r->corpo, "ok /v\r\n");
+    for (auto [conexao, corpo] : {std::pair{&a, "ok /a\r\n"}, std::pair{&b, "ok /b\r\n"}}) {
+        const auto resposta = conexao->receber();
+        ASSERT_TRUE(resposta.has_value());
+        EXPECT_EQ(resposta->corpo, corpo);
+    }
+    nova.enviar(teste::pedidoGet("/nova"));
+    ASSERT_TRUE(nova.receber().has_value());
+    const auto contagem = t.http().contagem();
+    EXPECT_EQ(contagem.ociosasFechadas, 1u);
+    EXPECT_EQ(contagem.abertas, 3u);
+    EXPECT_TRUE(teste::esperarQue([&] { return teste::encerradaPeloServidor(a.fd()); }))
+        << "fechada outra que não a ociosa mais antiga depois de V";
+}
+
+}  // namespace
