@@ -95,6 +95,11 @@ const Caso casos[] = {
      60s},
 };
 
+void PrintTo(const Caso& caso, std::ostream* saida)
+{
+    *saida << caso.nome;
+}
+
 class Prazos : public testing::TestWithParam<Caso> {};
 
 TEST_P(Prazos, NadaCortadoAntesDoPrazoECortadoNele)
