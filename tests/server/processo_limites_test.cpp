@@ -106,8 +106,8 @@ TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas
         ociosas.push_back(atendida("127.0.4." + std::to_string(1 + i / 200)));
         ASSERT_TRUE(ociosas.back()) << "a conexão nº " << i + 1 << " foi recusada";
     }
-    // At the mark, nobody is closed: the oldest still serves.
-    std::this_thread::sleep_for(300ms);
+    // At the mark, nobody is closed: the oldest still serves. (Room is made
+    // as a newcomer is taken in, never later: nothing is under way here.)
     ociosas.front()->enviar(teste::pedidoGet(concurso));
     ASSERT_TRUE(ociosas.front()->receber().has_value()) << "fechada antes de passar da marca";
     // One past it, and one of those idle the longest is let go. Which of the
