@@ -301,6 +301,7 @@ Canal::Envio Canal::enviar()
                 e.naFila = true;
                 agenda_.reter(c_);
                 a_.quadro.retida(true);
+                a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), true);
             }
             return Envio::parte;
         }
@@ -445,7 +446,7 @@ void Canal::responder(Resposta r, bool fechar)
     if (r.corpo.capacity() > r.corpo.size() + r.corpo.size() / 8)
         r.corpo.shrink_to_fit();
     e.corpo = std::move(r.corpo);
-    a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity());
+    a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), false);
     e.enviado = 0;
     e.status = r.status;
     e.fecharDepois = fechar;

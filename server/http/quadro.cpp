@@ -175,13 +175,15 @@ bool Quadro::reservar(std::size_t& reserva)
     return true;
 }
 
-void Quadro::ajustar(std::size_t& reserva, std::size_t bytes)
+void Quadro::ajustar(std::size_t& reserva, std::size_t bytes, bool exato)
 {
-    if (bytes > reserva)
+    if (bytes > reserva) {
         retido_.fetch_add(bytes - reserva);
-    else
+        reserva = bytes;
+    } else if (exato && bytes < reserva) {
         retido_.fetch_sub(reserva - bytes);
-    reserva = bytes;
+        reserva = bytes;
+    }
     for (std::size_t m = maior_.load(std::memory_order_relaxed); bytes > m;)
         if (maior_.compare_exchange_weak(m, bytes, std::memory_order_relaxed))
             break;

@@ -62,10 +62,12 @@ public:
 
     // The cap on answers: room for the largest answer so far is taken
     // before one is built; false at the cap, and the longest-held answer is
-    // asked to go. The reservation is then set to what the answer holds,
-    // and given back when it is sent or dropped.
+    // asked to go. The reservation grows to what the answer holds once
+    // built, is set to it exactly (`exato`) if the answer is held, and is
+    // given back when it is sent or dropped: an answer that goes at once
+    // costs two counts of the shared total, not three.
     bool reservar(std::size_t& reserva);
-    void ajustar(std::size_t& reserva, std::size_t bytes);
+    void ajustar(std::size_t& reserva, std::size_t bytes, bool exato);
     void soltar(std::size_t& reserva);
     void retida(bool sim) { comRespostaRetida_.fetch_add(sim ? 1u : -1u, std::memory_order_relaxed); }
     void aguardando(bool sim) { aguardando_.fetch_add(sim ? 1u : -1u, std::memory_order_relaxed); }
