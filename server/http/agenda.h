@@ -93,6 +93,12 @@ public:
 
     // On the thread: the closes asked for, since the last call.
     unsigned condenadas(Vitima v) { return condenadas_[int(v)].exchange(0); }
+    // Closes asked of this thread that it has not yet looked at.
+    unsigned porFechar() const
+    {
+        return condenadas_[int(Vitima::ociosa)].load(std::memory_order_relaxed)
+            + condenadas_[int(Vitima::qualquer)].load(std::memory_order_relaxed);
+    }
     void atendida() { atendidas_.store(atendidas_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 private:

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::int64_t nenhuma = std::numeric_limits<std::int64_t>::max();
 
+// Closes a thread may owe before the next go elsewhere.
+constexpr unsigned fechosPorFio = 2;
+
 // Answers held past this much, then let go, leave the allocator with pages
 // no one uses: once almost nothing is held, they go back to the system.
 constexpr std::size_t muitoRetido = std::size_t(32) << 20;
@@ -26,16 +29,30 @@ void Quadro::inscrever(Agenda& agenda)
     agendas_.push_back(&agenda);
 }
 
+// Of the threads, the one whose oldest of that kind waits longest. A thread
+// already asked for several closes it has not yet made is passed over while
+// another has one: its head is not what it will be after them, and a flood
+// would otherwise give all the closing to one thread while the others wait.
 Agenda* Quadro::maisAntiga(Vitima v, const Agenda* fora) const
 {
     Agenda* escolhida = nullptr;
-    std::int64_t menor = nenhuma;
-    for (Agenda* a : agendas_)
-        if (const std::int64_t k = a->chave(v); k < menor && a != fora) {
+    Agenda* ocupada = nullptr;
+    std::int64_t menor = nenhuma, menorOcupada = nenhuma;
+    for (Agenda* a : agendas_) {
+        const std::int64_t k = a->chave(v);
+        if (a == fora || k == nenhuma)
+            continue;
+        if (v != Vitima::retida && a->porFechar() >= fechosPorFio) {
+            if (k < menorOcupada) {
+                menorOcupada = k;
+                ocupada = a;
+            }
+        } else if (k < menor) {
             menor = k;
             escolhida = a;
         }
-    return escolhida;
+    }
+    return escolhida ? escolhida : ocupada;
 }
 
 // Asks the thread that holds the oldest of that kind to close it. One that
