@@ -201,11 +201,20 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
             std::this_thread::sleep_for(1ms);
         ASSERT_EQ(servidor.http().contagem().atendidas, i + 1);
     }
+    // Near the limit, room is made ahead of newcomers, below 90 %: each
+    // newcomer below waits until the room made for the last is made, as a
+    // client who comes later would find it. (A thread that owes closes it
+    // has not yet made is passed over for the next, to spread a flood.)
+    const auto salaFeita = [&] {
+        ASSERT_TRUE(teste::esperarQue([&] { return servidor.http().contagem().abertas <= 21; }));
+    };
     // Three in the middle of their heads.
     std::vector<std::unique_ptr<teste::Conexao>> aMeio;
     for (int i = 0; i < 3; ++i) {
         aMeio.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         aMeio.back()->enviar(cabecaSemFim(busca));
+        ASSERT_TRUE(teste::esperarQue([&] { return teste::naFilaDoServidor(aMeio.back()->fd()) == std::size_t(0); }));
+        ASSERT_NO_FATAL_FAILURE(salaFeita());
     }
     // Newcomers past the limit are let in and served, and stay.
     std::vector<std::unique_ptr<teste::Conexao>> novas;
@@ -213,18 +222,16 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
         novas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         novas.back()->enviar(teste::pedidoGet(ranking));
         esperarResposta(*novas.back(), ranking);
+        ASSERT_NO_FATAL_FAILURE(salaFeita());
     }
     // The heads under way were left alone.
     for (auto& c : aMeio) {
         c->enviar("\r\n");
         esperarResposta(*c, busca);
     }
-    // Near the limit the watchdog makes room ahead of newcomers: below 90%.
-    for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas > 22 && Relogio::now() < fim;)
-        std::this_thread::sleep_for(10ms);
     // The room came from the idle ones, the longest idle first.
     const auto contagem = servidor.http().contagem();
-    EXPECT_LE(contagem.abertas, 22u);
+    EXPECT_LE(contagem.abertas, 21u);
     EXPECT_GE(contagem.ociosasFechadas, 4u);
     EXPECT_EQ(contagem.recusadasNoLimite, 0u);
     std::string fechadas;
