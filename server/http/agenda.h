@@ -91,6 +91,13 @@ public:
     unsigned emCurso() const { return emCurso_.load(std::memory_order_relaxed); }
     std::uint64_t atendidas() const { return atendidas_.load(std::memory_order_relaxed); }
 
+    // Room of the cap on answers that this thread has taken from the shared
+    // total and not yet used: its answers are counted against it without
+    // touching the total. Changed on the thread only; published for the counts.
+    std::size_t credito = 0;
+    void publicarCredito() { creditoVisto_.store(credito, std::memory_order_relaxed); }
+    std::size_t creditoVisto() const { return creditoVisto_.load(std::memory_order_relaxed); }
+
     // On the thread: the closes asked for, since the last call.
     unsigned condenadas(Vitima v) { return condenadas_[int(v)].exchange(0); }
     // Closes asked of this thread that it has not yet looked at.
@@ -125,6 +132,7 @@ private:
     std::atomic<bool> temAguardando_{false};
     std::atomic<unsigned> emCurso_{0};
     std::atomic<std::uint64_t> atendidas_{0};
+    std::atomic<std::size_t> creditoVisto_{0};
     alignas(64) std::atomic<unsigned> condenadas_[3] = {};
 };
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace servidor {
@@ -48,9 +49,24 @@ std::string_view textoDoEndereco(const std::string& bytes)
 }  // namespace
 
 struct Canal::EmCurso final {
-    explicit EmCurso(const Ambiente& a) : leitor(a.limites.memoriaPorConexao, a.limites.corpoMaximo, &a.regra) {}
+    explicit EmCurso(const Ambiente& a) { recomecar(a); }
 
-    LeitorDePedidos leitor;
+    // As made anew, but with what its strings had made room for.
+    void recomecar(const Ambiente& a)
+    {
+        leitor.emplace(a.limites.memoriaPorConexao, a.limites.corpoMaximo, &a.regra);
+        entrada.clear();
+        inicio = fimNoBloco = 0;
+        noBloco = aguardando = false;
+        cabecalho.clear();
+        corpo = std::string();
+        enviado = 0;
+        temSaida = provisoria = naFila = fecharDepois = false;
+        status = 0;
+        reserva = corpoReservado = 0;
+    }
+
+    std::optional<LeitorDePedidos> leitor;
     // Bytes read and not yet consumed: in the thread's buffer during a turn
     // that read them there, kept here only past the turn.
     std::string entrada;
@@ -76,11 +92,41 @@ Canal::Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string ender
 
 Canal::~Canal() = default;
 
+namespace {
+
+// What requests need, kept by each thread for its next ones: made and let go
+// at every request otherwise. A few, whatever the connections.
+constexpr std::size_t sobrasPorFio = 16;
+
+std::vector<std::unique_ptr<Canal::EmCurso>>& sobrasDoFio()
+{
+    thread_local std::vector<std::unique_ptr<Canal::EmCurso>> sobras;
+    return sobras;
+}
+
+}  // namespace
+
 Canal::EmCurso& Canal::emCurso()
 {
-    if (!p_)
-        p_ = std::make_unique<EmCurso>(a_);
+    if (!p_) {
+        auto& sobras = sobrasDoFio();
+        if (sobras.empty()) {
+            p_ = std::make_unique<EmCurso>(a_);
+        } else {
+            p_ = std::move(sobras.back());
+            sobras.pop_back();
+            p_->recomecar(a_);
+        }
+    }
     return *p_;
+}
+
+void Canal::largar()
+{
+    auto& sobras = sobrasDoFio();
+    if (sobras.size() < sobrasPorFio)
+        sobras.push_back(std::move(p_));
+    p_.reset();
 }
 
 bool Canal::aEspera() const
@@ -100,9 +146,9 @@ Canal::Seguir Canal::trabalhar(bool legivel, bool gravavel)
         return s;
     devolverBloco();
     // Between requests, what one needed is given back.
-    if (p_ && !drenando_ && !p_->temSaida && !p_->aguardando && p_->entrada.empty() && !p_->leitor.noMeio()
+    if (p_ && !drenando_ && !p_->temSaida && !p_->aguardando && p_->entrada.empty() && !p_->leitor->noMeio()
         && p_->reserva == 0 && p_->corpoReservado == 0)
-        p_.reset();
+        largar();
     return s;
 }
 
@@ -140,7 +186,7 @@ Canal::Seguir Canal::seguir()
         const std::string_view dados = pendentes();
         if (!dados.empty())
             agenda_.primeiroByte(c_);
-        const LeitorDePedidos::Passo p = e.leitor.ler(dados);
+        const LeitorDePedidos::Passo p = e.leitor->ler(dados);
         consumir(p.consumidos);
         switch (p.tipo) {
         case LeitorDePedidos::Tipo::pedido:
@@ -158,7 +204,7 @@ Canal::Seguir Canal::seguir()
             continue;
         case LeitorDePedidos::Tipo::recusa:
             agenda_.pedidoInteiro(c_);
-            responder(Resposta{e.leitor.recusa().status, corpoDeErro(e.leitor.recusa().motivo), {}, {}}, true);
+            responder(Resposta{e.leitor->recusa().status, corpoDeErro(e.leitor->recusa().motivo), {}, {}}, true);
             continue;
         case LeitorDePedidos::Tipo::maisBytes:
             if (!reservarCorpo())
@@ -301,7 +347,7 @@ Canal::Envio Canal::enviar()
                 e.naFila = true;
                 agenda_.reter(c_);
                 a_.quadro.retida(true);
-                a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), true);
+                a_.quadro.ajustar(agenda_, e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), true);
             }
             return Envio::parte;
         }
@@ -320,7 +366,7 @@ Canal::Seguir Canal::comecarAFechar()
     drenando_ = true;
     agenda_.drenar(c_);
     // The answer is out and its room given back: nothing of the request is needed now.
-    p_.reset();
+    largar();
     return drenar();
 }
 
@@ -350,7 +396,7 @@ bool Canal::reservarCorpo()
     EmCurso& e = *p_;
     if (e.corpoReservado > 0)
         return true;
-    const std::uint64_t n = e.leitor.corpoAnunciado();
+    const std::uint64_t n = e.leitor->corpoAnunciado();
     if (n == 0)
         return true;
     if (a_.quadro.reservarCorpo(std::size_t(n))) {
@@ -367,7 +413,7 @@ bool Canal::reservarCorpo()
 bool Canal::tentarAtender()
 {
     EmCurso& e = *p_;
-    if (!a_.quadro.reservar(e.reserva)) {
+    if (!a_.quadro.reservar(agenda_, e.reserva)) {
         if (!e.aguardando) {
             e.aguardando = true;
             agenda_.aguardarEspaco(c_);
@@ -387,7 +433,7 @@ bool Canal::tentarAtender()
 void Canal::atenderPedido()
 {
     EmCurso& e = *p_;
-    const PedidoLido& p = e.leitor.pedido();
+    const PedidoLido& p = e.leitor->pedido();
     if (p.alvo.size() > a_.limites.alvoMaximo)
         return responder(Resposta{414, corpoDeErro("endereço longo demais"), {}, {}}, false);
     // A target refused for its bytes leaves the connection to serve the next request.
@@ -416,7 +462,7 @@ void Canal::atenderPedido()
         r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
         fechar = true;
     }
-    e.leitor.soltarCorpo();
+    e.leitor->soltarCorpo();
     if (e.corpoReservado > 0) {
         a_.quadro.soltarCorpo(e.corpoReservado);
         e.corpoReservado = 0;
@@ -427,7 +473,7 @@ void Canal::atenderPedido()
 void Canal::responder(Resposta r, bool fechar)
 {
     EmCurso& e = *p_;
-    const PedidoLido& p = e.leitor.pedido();
+    const PedidoLido& p = e.leitor->pedido();
     // Fields that would split the head are the handler's fault, never sent.
     if (!camposValidos(r.tipo, r.campos)) {
         r = Resposta{500, "erro interno do servidor\r\n", {}, {}};
@@ -446,7 +492,7 @@ void Canal::responder(Resposta r, bool fechar)
     if (r.corpo.capacity() > r.corpo.size() + r.corpo.size() / 8)
         r.corpo.shrink_to_fit();
     e.corpo = std::move(r.corpo);
-    a_.quadro.ajustar(e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), false);
+    a_.quadro.ajustar(agenda_, e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), false);
     e.enviado = 0;
     e.status = r.status;
     e.fecharDepois = fechar;
@@ -468,14 +514,14 @@ void Canal::respostaTerminada()
         a_.quadro.retida(false);
     }
     e.corpo = std::string();
-    e.cabecalho = std::string();
-    a_.quadro.soltar(e.reserva);
+    e.cabecalho.clear();
+    a_.quadro.soltar(agenda_, e.reserva);
     agenda_.atendida();
     c_.jaAtendeu = true;
     // Idle only when nothing of another request has come.
     const bool nadaMais = pendentes().empty();
     if (nadaMais) {
-        e.leitor.esquecer();
+        e.leitor->esquecer();
         if (!e.noBloco) {
             e.entrada = std::string();
             e.inicio = 0;
@@ -489,7 +535,7 @@ void Canal::registrar()
     const EmCurso& e = *p_;
     if (!a_.registro || e.status == 0)
         return;
-    const PedidoLido& p = e.leitor.pedido();
+    const PedidoLido& p = e.leitor->pedido();
     a_.registro->escrever(std::to_string(e.status) + ' ' + (p.metodo.empty() ? "-" : escaparParaRegistro(p.metodo))
                           + ' ' + escaparParaRegistro(p.alvo));
 }
@@ -509,7 +555,7 @@ void Canal::aoFechar()
         e.aguardando = false;
         a_.quadro.aguardando(false);
     }
-    a_.quadro.soltar(e.reserva);
+    a_.quadro.soltar(agenda_, e.reserva);
     if (e.corpoReservado > 0) {
         a_.quadro.soltarCorpo(e.corpoReservado);
         e.corpoReservado = 0;

@@ -46,6 +46,10 @@ public:
 
     Conexao& conexao() { return c_; }
 
+    // What a request under way needs, from its first byte to its answer's
+    // last; an idle connection holds none of it.
+    struct EmCurso;
+
     enum class Seguir { esperar, adiar, fechar };
     // After the socket said it can be read or written, or room came back
     // under the cap: does what it can. `adiar` when it had more to do than
@@ -83,11 +87,9 @@ private:
     const Ambiente& a_;
     Agenda& agenda_;
     Conexao c_;
-    // What a request under way needs, from its first byte to its answer's
-    // last; an idle connection holds none of it.
-    struct EmCurso;
     std::unique_ptr<EmCurso> p_;
     EmCurso& emCurso();
+    void largar();
     bool legivel_ = false, gravavel_ = true;
     bool drenando_ = false;
     bool semAtraso_ = false;  // TCP_NODELAY set

@@ -169,50 +169,96 @@ void Quadro::acordarQuemAguarda()
                 a->acordar();
 }
 
-bool Quadro::reservar(std::size_t& reserva)
+// Room a thread takes from the total at once, far from the cap: a few
+// answers' worth, and never a share of the cap that would matter.
+std::size_t Quadro::lote() const
+{
+    return std::min(std::size_t(1) << 20, limites_.retidoMaximo / (8 * std::max<std::size_t>(1, agendas_.size())));
+}
+
+bool Quadro::reservar(Agenda& daqui, std::size_t& reserva)
 {
     const std::size_t n = maior_.load(std::memory_order_relaxed);
-    const std::size_t antes = retido_.fetch_add(n);
-    if (antes != 0 && antes + n > limites_.retidoMaximo) {
-        retido_.fetch_sub(n);
-        // One answer asked to go at a time: each leaves room for several waiting.
-        unsigned nenhumaEmCurso = 0;
-        if (Agenda* a = maisAntiga(Vitima::retida);
-            a && retidasCondenadas_.compare_exchange_strong(nenhumaEmCurso, 1u))
-            a->condenar(Vitima::retida);
-        return false;
+    if (daqui.credito < n) {
+        // What is missing, and far from the cap a lot's worth more.
+        const std::size_t minimo = n - daqui.credito;
+        const bool longe = retido_.load(std::memory_order_relaxed) < limites_.retidoMaximo / 2;
+        std::size_t falta = longe ? std::max(n, lote()) - daqui.credito : minimo;
+        std::size_t antes = retido_.fetch_add(falta);
+        if (antes != 0 && antes + falta > limites_.retidoMaximo && falta > minimo) {
+            retido_.fetch_sub(falta);
+            falta = minimo;
+            antes = retido_.fetch_add(falta);
+        }
+        if (antes != 0 && antes + falta > limites_.retidoMaximo) {
+            retido_.fetch_sub(falta);
+            // One answer asked to go at a time: each leaves room for several waiting.
+            unsigned nenhumaEmCurso = 0;
+            if (Agenda* a = maisAntiga(Vitima::retida);
+                a && retidasCondenadas_.compare_exchange_strong(nenhumaEmCurso, 1u))
+                a->condenar(Vitima::retida);
+            return false;
+        }
+        daqui.credito += falta;
+        const std::size_t agora = antes + falta;
+        for (std::size_t p = pico_.load(std::memory_order_relaxed); agora > p;)
+            if (pico_.compare_exchange_weak(p, agora, std::memory_order_relaxed))
+                break;
+        if (agora >= muitoRetido)
+            aparar_.store(true, std::memory_order_relaxed);
     }
+    daqui.credito -= n;
+    daqui.publicarCredito();
     reserva = n;
-    const std::size_t agora = antes + n;
-    for (std::size_t p = pico_.load(std::memory_order_relaxed); agora > p;)
-        if (pico_.compare_exchange_weak(p, agora, std::memory_order_relaxed))
-            break;
-    if (agora >= muitoRetido)
-        aparar_.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void Quadro::ajustar(std::size_t& reserva, std::size_t bytes, bool exato)
+void Quadro::ajustar(Agenda& daqui, std::size_t& reserva, std::size_t bytes, bool exato)
 {
     if (bytes > reserva) {
-        retido_.fetch_add(bytes - reserva);
+        const std::size_t falta = bytes - reserva;
+        if (daqui.credito >= falta) {
+            daqui.credito -= falta;
+        } else {
+            retido_.fetch_add(falta - daqui.credito);
+            daqui.credito = 0;
+        }
         reserva = bytes;
     } else if (exato && bytes < reserva) {
-        retido_.fetch_sub(reserva - bytes);
+        daqui.credito += reserva - bytes;
         reserva = bytes;
     }
+    daqui.publicarCredito();
     for (std::size_t m = maior_.load(std::memory_order_relaxed); bytes > m;)
         if (maior_.compare_exchange_weak(m, bytes, std::memory_order_relaxed))
             break;
 }
 
-void Quadro::soltar(std::size_t& reserva)
+void Quadro::soltar(Agenda& daqui, std::size_t& reserva)
 {
     if (reserva == 0)
         return;
-    const std::size_t antes = retido_.fetch_sub(reserva);
-    const std::size_t depois = antes - reserva;
+    daqui.credito += reserva;
     reserva = 0;
+    // Near the cap, with requests waiting for room, or memory to give back
+    // once it is gone, nothing is kept aside.
+    const bool apertado = aguardando_.load(std::memory_order_relaxed) > 0
+        || retido_.load(std::memory_order_relaxed) >= limites_.retidoMaximo / 2
+        || aparar_.load(std::memory_order_relaxed) || apararDeNovo_.load(std::memory_order_relaxed);
+    if (apertado)
+        devolverCredito(daqui, 0);
+    else if (daqui.credito > 2 * lote())
+        devolverCredito(daqui, lote());
+    daqui.publicarCredito();
+}
+
+void Quadro::devolverCredito(Agenda& daqui, std::size_t guardar)
+{
+    if (daqui.credito <= guardar)
+        return;
+    const std::size_t devolvido = daqui.credito - guardar;
+    daqui.credito = guardar;
+    const std::size_t depois = retido_.fetch_sub(devolvido) - devolvido;
     acordarQuemAguarda();
     // Twice: once most is gone, and again when the last of it is.
     if (depois <= quaseNada && aparar_.load(std::memory_order_relaxed) && aparar_.exchange(false)) {
@@ -251,7 +297,11 @@ ContagemHttp Quadro::contagem() const
     for (const Agenda* a : agendas_)
         c.atendidas += a->atendidas();
     c.leitoresLentos = leitoresLentos_.load();
-    c.retido = retido_.load();
+    std::size_t creditos = 0;
+    for (const Agenda* a : agendas_)
+        creditos += a->creditoVisto();
+    const std::size_t total = retido_.load();
+    c.retido = total > creditos ? total - creditos : 0;
     c.retidoPico = pico_.load();
     c.comRespostaRetida = comRespostaRetida_.load();
     c.aguardandoEspaco = aguardando_.load();

@@ -64,11 +64,14 @@ public:
     // before one is built; false at the cap, and the longest-held answer is
     // asked to go. The reservation grows to what the answer holds once
     // built, is set to it exactly (`exato`) if the answer is held, and is
-    // given back when it is sent or dropped: an answer that goes at once
-    // costs two counts of the shared total, not three.
-    bool reservar(std::size_t& reserva);
-    void ajustar(std::size_t& reserva, std::size_t bytes, bool exato);
-    void soltar(std::size_t& reserva);
+    // given back when it is sent or dropped. Far from the cap, each thread
+    // takes room for several answers at once from the shared total and
+    // counts its answers against it, so that the threads seldom meet on the
+    // total; near the cap, or with requests waiting, every byte goes back at
+    // once. The total never passes the cap.
+    bool reservar(Agenda& daqui, std::size_t& reserva);
+    void ajustar(Agenda& daqui, std::size_t& reserva, std::size_t bytes, bool exato);
+    void soltar(Agenda& daqui, std::size_t& reserva);
     void retida(bool sim) { comRespostaRetida_.fetch_add(sim ? 1u : -1u, std::memory_order_relaxed); }
     void aguardando(bool sim) { aguardando_.fetch_add(sim ? 1u : -1u, std::memory_order_relaxed); }
 
@@ -85,6 +88,8 @@ private:
     Agenda* maisAntiga(Vitima v, const Agenda* fora = nullptr) const;
     bool condenar(Vitima v, const Agenda* daqui);
     void acordarQuemAguarda();
+    std::size_t lote() const;
+    void devolverCredito(Agenda& daqui, std::size_t guardar);
 
     const LimitesHttp limites_;
     std::vector<Agenda*> agendas_;
