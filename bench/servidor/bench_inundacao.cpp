@@ -7,11 +7,14 @@
 // same server (same cores, same threads), and every request it loses is
 // counted.
 //
-//   bench_inundacao SERVIDOR [segundos] [conexões por endereço] [ulimit -n do servidor]
+//   bench_inundacao SERVIDOR [segundos] [conexões por endereço] [ulimit -n do servidor] [fios da inundação]
 //
 // Defaults: 10 s a phase, 200 connections from each address, the server's
-// descriptors as the system gives them. Run as root for the descriptors of
-// 20,000 connections on the flood's side.
+// descriptors as the system gives them (0 for them), 4 threads of flood.
+// Run as root for the descriptors of 20,000 connections on the flood's side.
+// Once the flood comes back faster than the server accepts, the kernel's
+// queue of connections not yet accepted stays full, and every newcomer
+// waits its length.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -44,7 +47,7 @@ using Relogio = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int enderecos = 100;
-constexpr int fiosDaInundacao = 4;
+int fiosDaInundacao = 4;
 const char* const alvo = "/menupc&versao=%202.3&phone=C&timer=1";
 
 pid_t pidServidor = -1;
@@ -121,8 +124,10 @@ double pedir(int porta)
 {
     const auto t0 = Relogio::now();
     const int fd = conectar(porta, "127.0.201.1", true);
-    if (fd < 0)
+    if (fd < 0) {
+        std::fprintf(stderr, "perdido: sem conexão, errno %d\n", errno);
         return -1;
+    }
     const timeval espera{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
     const std::string pedido = std::string("GET ") + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: quinvara\r\n\r\n";
@@ -142,8 +147,12 @@ double pedir(int porta)
             lido.append(bloco, std::size_t(n));
     }
     ::close(fd);
-    if (!inteira || !lido.starts_with("HTTP/1.1 200 "))
+    if (!inteira || !lido.starts_with("HTTP/1.1 200 ")) {
+        static int ditos = 0;
+        if (ditos++ < 5)
+            std::fprintf(stderr, "perdido: %zu bytes lidos (%s), errno %d\n", lido.size(), lido.substr(0, 40).c_str(), errno);
         return -1;
+    }
     return std::chrono::duration<double>(Relogio::now() - t0).count();
 }
 
@@ -241,12 +250,14 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "uso: bench_inundacao SERVIDOR [segundos] [conexões por endereço] [ulimit -n]\n");
+        std::fprintf(stderr, "uso: bench_inundacao SERVIDOR [segundos] [conexões por endereço] [ulimit -n] [fios]\n");
         return 2;
     }
     const auto duracao = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 10);
-    const int porEndereco = argc > 3 ? std::atoi(argv[3]) : 200;
+    int porEndereco = argc > 3 ? std::atoi(argv[3]) : 200;
     const long arquivos = argc > 4 ? std::atol(argv[4]) : 0;
+    if (argc > 5)
+        fiosDaInundacao = std::max(1, std::atoi(argv[5]));
     std::signal(SIGPIPE, SIG_IGN);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The flood's own descriptors.
@@ -258,6 +269,10 @@ int main(int argc, char** argv)
         l.rlim_cur = l.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &l);
     }
+    // The flood's sockets and the client's must all fit in this process's descriptors.
+    ::getrlimit(RLIMIT_NOFILE, &l);
+    if (l.rlim_cur != RLIM_INFINITY && rlim_t(enderecos * porEndereco + 512) > l.rlim_cur)
+        porEndereco = int((l.rlim_cur - 512) / enderecos);
     const int porta = iniciarServidor(argv[1], arquivos);
     std::printf("servidor: %u núcleos, ulimit -n %s; inundação de %d endereços × %d conexões, %d fios\n",
                 std::thread::hardware_concurrency(), arquivos > 0 ? std::to_string(arquivos).c_str() : "do sistema",
