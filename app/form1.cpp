@@ -1,10 +1,13 @@
 #include "app/form1.h"
 
+#include "app/quadro_x11.h"
 #include "app/textos.h"
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
 #include "common/lista_texto.h"
+#include "common/marca_foco.h"
 #include "common/mensageiro.h"
+#include "common/botao_de_rotulo.h"
 #include "search/pesquisas.h"
 #include "theme/aplicar_tema.h"
 #include "theme/arquivo_cores.h"
@@ -136,7 +139,10 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     tabuleiro_.aoPintar = [this](int linha, Coluna coluna) {
         if (CaixaCor* c = caixa(linha, coluna))
             c->definirCor(tabuleiro_.cor(linha, coluna));
+        nomearCaixa(linha, coluna);
     };
+    marcaDeFoco_ = new MarcaDeFoco(this);
+    marcaDeFoco_->acompanhar(ajudaPeloTeclado);
 
     ControladorTema::Ligacoes ligacoes;
     ligacoes.tabuleiro = &tabuleiro_;
@@ -154,6 +160,8 @@ Form1::Form1(Servicos servicos, QWidget* pai) : QMainWindow(pai), servicos_(std:
     const double tx = 1440.0 / logicalDpiX();
     const double ty = 1440.0 / logicalDpiY();
     resize(qRound(17475 / tx), qRound(11115 / ty) + menuBar()->sizeHint().height());
+    caberNaTela();
+    quadroX11_ = std::make_unique<QuadroX11>(*this, [this] { seguirQuadro(); });
 }
 
 Form1::~Form1() = default;
@@ -173,6 +181,11 @@ void Form1::montarControles()
     Label5 = rotuloTransparente(Frame2, 18, true);
     Label5->setText(u"?"_s);
     Label5->setCursor(Qt::PointingHandCursor);
+    // Space or Enter on the "?" reached with Tab: the same message as its click.
+    auto* ajuda = new BotaoDeRotulo(Label5);
+    ajudaPeloTeclado = ajuda;
+    connect(ajuda, &BotaoDeRotulo::acionado, this,
+            [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
 
     Frame1 = moldura(area, u"Pesquisar pelo código ou nome da Lotérica"_s);
     Label9 = rotuloTransparente(Frame1);
@@ -193,6 +206,26 @@ void Form1::montarControles()
     Label11->setWordWrap(true);
 
     Label5->installEventFilter(this);
+    nomearControles();
+}
+
+// Names a screen reader tells apart; none of them is drawn.
+void Form1::nomearControles()
+{
+    List1->setAccessibleName(u"resultados"_s);
+    // The count label is read by its text, so that each new count is announced as its name changes.
+    Label7->setAccessibleDescription(u"contagem de resultados"_s);
+    // A screen reader reads an editable box by its text: the field that takes the focus carries the name.
+    for (const auto& [combo, oQue] : {std::pair{Combo1, u"tolerância de triplos"_s}, std::pair{Combo2, u"tolerância de amarelos"_s}}) {
+        combo->setAccessibleName(oQue);
+        combo->setAccessibleDescription(oQue);
+        combo->lineEdit()->setAccessibleName(oQue);
+    }
+    Command1->setAccessibleName(u"Pesquisar bolões"_s);
+    Command2->setAccessibleName(u"Pesquisar lotérica"_s);
+    Text2->setAccessibleName(u"código ou nome da lotérica"_s);
+    ajudaPeloTeclado->setAccessibleName(u"ajuda"_s);
+    ajudaPeloTeclado->setAccessibleDescription(u"o que as marcações e a tolerância de triplos pedem na pesquisa"_s);
 }
 
 void Form1::montarMenus()

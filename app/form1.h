@@ -2,6 +2,7 @@
 
 #include "app/layout.h"
 #include "app/servicos.h"
+#include "board/concurso.h"
 #include "board/tabuleiro.h"
 
 #include <QMainWindow>
@@ -19,6 +20,9 @@ class QPushButton;
 class QAction;
 class CaixaCor;
 class ListaTexto;
+class MarcaDeFoco;
+class QuadroX11;
+class TecladoTabuleiro;
 class ControladorTema;
 class Pesquisas;
 struct ControlesTema;
@@ -47,6 +51,7 @@ public:
     QComboBox* Combo2 = nullptr;
     QPushButton* Command1 = nullptr;
     QLabel* Label5 = nullptr;
+    QWidget* ajudaPeloTeclado = nullptr;  // the "?" for Tab and a screen reader
     QGroupBox* Frame1 = nullptr;
     QLabel* Label9 = nullptr;
     QLineEdit* Text2 = nullptr;
@@ -74,6 +79,7 @@ public:
     std::array<CaixaCor*, linhasTabuleiro> Picture3{};
 
     Tabuleiro& tabuleiro() { return tabuleiro_; }
+    const TecladoTabuleiro& teclado() const { return *teclado_; }
     ControladorTema& tema() { return *tema_; }
     const QString& idInstalacao() const { return idInstalacao_; }
 
@@ -91,6 +97,13 @@ private:
     void montarLinha0();
     void construirLinhas();
     void ligarLinha(int i);
+    void marcarLinhaInteira(int i);
+    void ligarTeclado();
+    void ordenarTabulacao();
+    void ordenarLeitura();
+    void nomearControles();
+    void nomearCaixa(int linha, Coluna coluna);
+    void nomearTabuleiro();
     void ligarPesquisas();
     void preencherLinhas(const QString& resposta);
     void posicionarLinhaConstruida(int i);
@@ -99,6 +112,8 @@ private:
     void colocarLabel7SobALista();
     void layoutCompleto();
     void seguirQuadro();
+    void caberNaTela();
+    void lembrarNormal();
     void aplicarRetangulos(const Geometria& g);
     void aplicarTemaCompleto();
     ControlesTema controlesTema() const;
@@ -112,8 +127,14 @@ private:
     Tabuleiro tabuleiro_;
     std::unique_ptr<ControladorTema> tema_;
     std::unique_ptr<Pesquisas> pesquisas_;
+    std::unique_ptr<QuadroX11> quadroX11_;
     QString idInstalacao_;
+    TecladoTabuleiro* teclado_ = nullptr;
+    MarcaDeFoco* marcaDeFoco_ = nullptr;
+    std::array<LeituraLinha, linhasTabuleiro> leituras_{};  // what a screen reader reads of the rows
     int linhasConstruidas_ = 1;
+    QRect normal_;                  // where a maximise that the window refuses puts it back
+    bool voltarAoNormal_ = false;   // a maximise refused, the window not back yet
     QSize externoDoLayout_;         // the outer size the last layout was computed for
     bool label5Pressionado_ = false;  // a left press on "?" that has not been released yet
 };

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace {
@@ -128,6 +129,7 @@ void Form1::layoutCompleto()
 void Form1::resizeEvent(QResizeEvent* evento)
 {
     QMainWindow::resizeEvent(evento);
+    lembrarNormal();
     layoutCompleto();
 }
 
@@ -138,6 +140,7 @@ void Form1::resizeEvent(QResizeEvent* evento)
 void Form1::moveEvent(QMoveEvent* evento)
 {
     QMainWindow::moveEvent(evento);
+    lembrarNormal();
     seguirQuadro();
 }
 
@@ -149,19 +152,72 @@ void Form1::showEvent(QShowEvent* evento)
 
 void Form1::seguirQuadro()
 {
+    caberNaTela();
     if (!externoDoLayout_.isEmpty() && frameGeometry().size() != externoDoLayout_)
         layoutCompleto();
 }
 
-// A window manager may offer to maximise any resizable window; the window
-// cannot be maximised, so it goes back to its normal state.
+// A screen too small for the window's first size (a scale factor of 1.5 on
+// 1920 x 1080 pixels leaves 1280 x 720): the window fits the screen's
+// available area, its frame included once the window manager has drawn it,
+// and the proportional layout follows, as it does for any size. Where the
+// window fits, nothing changes.
+void Form1::caberNaTela()
+{
+    const QScreen* tela = screen();
+    if (!tela)
+        return;
+    // At a fractional scale the frame's size is rounded in this window's
+    // pixels: one pixel to spare keeps the screen's last one free of it.
+    const int folga = devicePixelRatioF() == qRound(devicePixelRatioF()) ? 0 : 1;
+    const QSize maximo = tela->availableGeometry().size() - (frameGeometry().size() - size()) - QSize(folga, folga);
+    if (width() > maximo.width() || height() > maximo.height())
+        resize(size().boundedTo(maximo));
+}
+
+// The window has no maximise button, but openbox draws one on every window
+// it can move and resize whatever the window asks (it leaves the Motif
+// hints' maximise out on purpose), and so does Qt's own title bar on
+// Wayland. Their maximise is put back at once, to the place and size the
+// window had: the toolkit's own notion of that size may already be the
+// maximised one, whose resize comes before the news that it was a maximise.
 void Form1::changeEvent(QEvent* evento)
 {
     QMainWindow::changeEvent(evento);
     if (evento->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
         return;
+    // On Wayland the compositor gives the size back itself, and a size of the
+    // program's own before its answer would break the protocol.
+    const bool porX11 = QGuiApplication::platformName() == QLatin1StringView("xcb");
+    voltarAoNormal_ = porX11 && normal_.isValid();
     QMetaObject::invokeMethod(
-        this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            if (voltarAoNormal_)
+                setGeometry(normal_);
+        },
+        Qt::QueuedConnection);
+}
+
+// The place and size to go back to: any the window takes while it is not
+// maximised and does not fill the screen as a maximise does. A refused
+// maximise's resize that comes after the window was put back (the window
+// manager's answers cross the program's) is undone too.
+void Form1::lembrarNormal()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QScreen* tela = screen();
+    const QSize livre = tela ? tela->availableGeometry().size() : QSize();
+    const bool enche = tela && (frameGeometry().width() >= livre.width() || frameGeometry().height() >= livre.height());
+    if (voltarAoNormal_ && enche) {
+        QMetaObject::invokeMethod(this, [this] { setGeometry(normal_); }, Qt::QueuedConnection);
+        return;
+    }
+    voltarAoNormal_ = false;
+    if (!enche)
+        normal_ = geometry();
 }
 
 // While a row is built: the X box right after the left text, all at the row's top.

@@ -166,4 +166,6 @@ void Form1::aplicarTemaCompleto()
     const ControlesTema c = controlesTema();
     aplicarTemaJanela(c, tema_->tema());
     aplicarTemaLinhas(c, tema_->tema());
+    // New mark colours may make a box read as another kind without a paint.
+    nomearTabuleiro();
 }

@@ -3,18 +3,28 @@
 #include "app/form1.h"
 
 #include "app/textos.h"
+#include "app/teclado_tabuleiro.h"
 #include "board/concurso.h"
+#include "board/leitura.h"
 #include "board/marcacao.h"
+#include "board/palpites.h"
 #include "common/caixa_cor.h"
 #include "common/fontes.h"
+#include "common/marca_foco.h"
 #include "common/rotulo_texto.h"
+#include "common/texto.h"
 #include "theme/aplicar_tema.h"
 #include "theme/controlador_tema.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+
+#include "common/lista_texto.h"
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +157,7 @@ bool Form1::eventFilter(QObject* objeto, QEvent* evento)
         && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         for (int i = 0; i < linhasConstruidas_; ++i) {
             if (objeto == Label1[i] || objeto == Label2[i]) {
-                duploCliqueNome(tabuleiro_, i, coresMarcas());
+                marcarLinhaInteira(i);
                 return true;
             }
         }
@@ -192,12 +202,102 @@ void Form1::construirLinhas()
         Label3[i]->adjustSize();
         for (Coluna coluna : {Coluna::Um, Coluna::X, Coluna::Dois})
             tabuleiro_.pintar(i, coluna, corBranca);
+        Label3[i]->setAccessibleName(nomeDoJogo(i));
     }
+    ordenarTabulacao();
+    ligarTeclado();
+    ordenarLeitura();
+}
+
+void Form1::marcarLinhaInteira(int i)
+{
+    duploCliqueNome(tabuleiro_, i, coresMarcas());
+}
+
+void Form1::ligarTeclado()
+{
+    TecladoTabuleiro::Ligacoes ligacoes;
+    ligacoes.caixa = [this](int linha, Coluna coluna) { return caixa(linha, coluna); };
+    ligacoes.linhaInteira = [this](int linha) { marcarLinhaInteira(linha); };
+    teclado_ = new TecladoTabuleiro(std::move(ligacoes), this);
+    teclado_->ligar();
+    for (int i = 0; i < linhasTabuleiro; ++i)
+        for (CaixaCor* c : {Picture1[i], Picture2[i], Picture3[i]})
+            marcaDeFoco_->acompanhar(c);
+}
+
+// A screen reader reads the window's children in their order: each row as a
+// player reads it, from its number to its last box, the board first as it
+// stands first at the top left and in the Tab order. Nothing else overlaps
+// the board, so the stacking this changes draws nothing differently.
+void Form1::ordenarLeitura()
+{
+    for (int i = linhasTabuleiro - 1; i >= 0; --i)
+        for (QWidget* w : {static_cast<QWidget*>(Picture3[i]), static_cast<QWidget*>(Label2[i]),
+                           static_cast<QWidget*>(Label6[i]), static_cast<QWidget*>(Picture2[i]),
+                           static_cast<QWidget*>(Label1[i]), static_cast<QWidget*>(Picture1[i]),
+                           static_cast<QWidget*>(Label3[i])})
+            w->lower();
+}
+
+// The board first: it is where a player starts, at the window's top left,
+// and it takes the focus when the window opens, so that the arrows work at
+// once. The other controls keep the order they had, with the "?" where it
+// stands, before the tolerances.
+void Form1::ordenarTabulacao()
+{
+    QList<QWidget*> ordem;
+    // The toolkit orders only widgets that take the focus: every box does,
+    // until the keyboard's own rule leaves the Tab stop to one of them.
+    for (int i = 0; i < linhasTabuleiro; ++i) {
+        for (CaixaCor* c : {Picture1[i], Picture2[i], Picture3[i]}) {
+            c->setFocusPolicy(Qt::TabFocus);
+            ordem << c;
+        }
+    }
+    ordem << Check1 << Check2 << ajudaPeloTeclado << Combo1 << Combo2 << Command1 << Text2 << Command2 << List1;
+    for (qsizetype k = 1; k < ordem.size(); ++k)
+        setTabOrder(ordem[k - 1], ordem[k]);
+    // The ring of the Tab order has no first widget of its own: the window
+    // would open on whichever control was made first.
+    Picture1[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::nomearCaixa(int linha, Coluna coluna)
+{
+    CaixaCor* c = caixa(linha, coluna);
+    if (!c || !tema_)
+        return;
+    const LeituraLinha& l = leituras_[static_cast<std::size_t>(linha)];
+    const QString quem = coluna == Coluna::Um ? l.time1 : coluna == Coluna::X ? u"empate"_s : l.time2;
+    const Marca marca = marcaLida(tabuleiro_.cor(linha, coluna), coresMarcas());
+    const QString nome = nomeDaCaixa(linha, coluna, marca, textoExibido(quem));
+    // Named again only when the name changes: that change is what is announced.
+    if (c->accessibleName() != nome)
+        c->setAccessibleName(nome);
+}
+
+void Form1::nomearTabuleiro()
+{
+    for (int i = 0; i < linhasConstruidas_; ++i)
+        for (Coluna coluna : {Coluna::Um, Coluna::X, Coluna::Dois})
+            nomearCaixa(i, coluna);
 }
 
 void Form1::preencherLinhas(const QString& resposta)
 {
     const auto legendas = carregarConcurso(resposta);
+    leituras_ = lerConcurso(resposta);
+    for (int i = 0; i < linhasTabuleiro; ++i) {
+        const LeituraLinha& l = leituras_[static_cast<std::size_t>(i)];
+        if (l.label1)
+            Label1[i]->setAccessibleName(textoExibido(*l.label1));
+        if (l.label6)
+            Label6[i]->setAccessibleName(textoExibido(*l.label6));
+        if (l.label2)
+            Label2[i]->setAccessibleName(textoExibido(*l.label2));
+    }
+    nomearTabuleiro();
     for (int i = 0; i < linhasTabuleiro; ++i) {
         const LegendasLinha& l = legendas[i];
         if (l.label1)

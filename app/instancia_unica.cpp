@@ -34,8 +34,23 @@ QList<InstanciaPorTrava::Pasta> InstanciaPorTrava::pastasPadrao()
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty())
         pastas.append({xdg, false});
-    pastas.append({QDir::tempPath() + u"/quinvara-"_s + QString::number(::getuid()), true});
+    pastas.append(pastaTemporaria());
     return pastas;
+}
+
+InstanciaPorTrava::Pasta InstanciaPorTrava::pastaTemporaria()
+{
+    return {QDir::tempPath() + u"/quinvara-"_s + QString::number(::getuid()), true};
+}
+
+bool InstanciaPorTrava::usavel(const Pasta& pasta)
+{
+    QString porque;
+    const int fd = abrirPasta(pasta, porque);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 InstanciaPorTrava::InstanciaPorTrava(QList<Pasta> pastas) : pastas_(std::move(pastas)) {}
@@ -48,7 +63,7 @@ InstanciaPorTrava::~InstanciaPorTrava()
 
 // The folder opened, checked on what was opened so that nothing can be put
 // in its place between the check and the use; -1 with porque set otherwise.
-int InstanciaPorTrava::abrirPasta(const Pasta& pasta, QString& porque) const
+int InstanciaPorTrava::abrirPasta(const Pasta& pasta, QString& porque)
 {
     const QByteArray nome = QFile::encodeName(pasta.caminho);
     if (pasta.criar && ::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST) {

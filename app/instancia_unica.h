@@ -33,6 +33,10 @@ public:
     // Tried in order: each is used only when it is a folder, not a link, that
     // this user owns and no one else can write into.
     static QList<Pasta> pastasPadrao();
+    // The folder of the temporary folder kept for this user, made when missing.
+    static Pasta pastaTemporaria();
+    // True when `pasta` (made when it asks to be) passes the checks above.
+    static bool usavel(const Pasta& pasta);
 
     explicit InstanciaPorTrava(QList<Pasta> pastas = pastasPadrao());
     ~InstanciaPorTrava() override;
@@ -44,7 +48,7 @@ public:
     QString pasta() const override { return usada_; }
 
 private:
-    int abrirPasta(const Pasta& pasta, QString& porque) const;
+    static int abrirPasta(const Pasta& pasta, QString& porque);
     Situacao travar(int pasta, const QString& caminho);
 
     QList<Pasta> pastas_;

@@ -1,6 +1,7 @@
 #include "app/programa.h"
 
 #include "app/form1.h"
+#include "app/pasta_execucao.h"
 #include "app/traducoes.h"
 #include "common/fontes.h"
 #include "net/instalacao.h"
@@ -106,6 +107,7 @@ void colocarIconeAposPrimeiroQuadro(QWidget& janela)
 int executar(int argc, char** argv, const std::function<void(Servicos&)>& ajustar,
              const std::function<void(Form1&)>& mostrada)
 {
+    prepararPastaDeExecucao();
     QApplication aplicacao(argc, argv);
     ServicosDoPrograma programa;
     prepararAplicacao();

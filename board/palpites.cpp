@@ -7,19 +7,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Contra first, then PeloMenos, then Seco: with equal theme colours the earlier kind wins.
 char16_t letraDoTipo(Cor cor, const CoresMarcas& cores)
 {
-    if (cor == cores.contra)
-        return u'R';
-    if (cor == cores.peloMenos)
-        return u'A';
-    if (cor == cores.secos)
-        return u',';
+    switch (marcaLida(cor, cores)) {
+    case Marca::Contra: return u'R';
+    case Marca::PeloMenos: return u'A';
+    case Marca::Seco: return u',';
+    case Marca::Nenhuma: break;
+    }
     return 0;
 }
 
 }  // namespace
+
+// Contra first, then PeloMenos, then Seco: with equal theme colours the earlier kind wins.
+Marca marcaLida(Cor cor, const CoresMarcas& cores)
+{
+    if (cor == cores.contra)
+        return Marca::Contra;
+    if (cor == cores.peloMenos)
+        return Marca::PeloMenos;
+    if (cor == cores.secos)
+        return Marca::Seco;
+    return Marca::Nenhuma;
+}
 
 QString codificarPalpites(const Tabuleiro& tabuleiro, const CoresMarcas& cores)
 {

@@ -11,12 +11,21 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
   COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/pacotes-doc/changelog -c > ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/pacotes-doc/changelog)
 add_custom_target(pacotes_doc ALL DEPENDS ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz)
+# Each component's install takes them: whatever builds a program makes them too.
+add_dependencies(quinvara pacotes_doc)
+add_dependencies(quinvara-servidor pacotes_doc)
 foreach(par "cliente;quinvara" "servidor;quinvara-servidor")
   list(GET par 0 componente)
   list(GET par 1 nome)
   install(FILES ${pasta_pacotes}/copyright ${PROJECT_BINARY_DIR}/pacotes-doc/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${nome} COMPONENT ${componente} EXCLUDE_FROM_ALL)
 endforeach()
+
+# The formats of the operator's files (the pools' CSV and the others), where
+# the server's --help and manual page send the operator; a new README-*.md
+# beside them is shipped too.
+file(GLOB formatos CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/server/acervo/README-*.md)
+install(FILES ${formatos} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quinvara-servidor COMPONENT servidor)
 
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arquitetura OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET)
@@ -45,6 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${arquitetura})
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_NAME quinvara)
 set(CPACK_DEBIAN_CLIENTE_FILE_NAME quinvara_${PROJECT_VERSION}_${arquitetura}.deb)
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_SECTION misc)
+# The faces the window names (Liberation Sans, then DejaVu Sans), and the one
+# that draws the control characters' pictures, each its own (NUL, ESC, BEL…).
+set(CPACK_DEBIAN_CLIENTE_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, fonts-symbola")
 # Wayland and Qt's own Brazilian texts make it better, not possible: it runs on X11 without them.
 set(CPACK_DEBIAN_CLIENTE_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_COMPONENT_CLIENTE_DESCRIPTION "Loteca pools finder (client)

@@ -1,11 +1,24 @@
 #include "common/caixa_cor.h"
 
+#include "common/acessiveis.h"
+
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
-CaixaCor::CaixaCor(QWidget* parent) : QWidget(parent) {}
+CaixaCor::CaixaCor(QWidget* parent) : QWidget(parent)
+{
+    instalarAcessiveis();
+}
+
+void CaixaCor::acionar(int botao)
+{
+    const QPointer<CaixaCor> vivo(this);
+    Q_EMIT botaoSolto(botao);
+    if (botao == 1 && vivo)
+        Q_EMIT clicado();
+}
 
 void CaixaCor::definirCor(Cor cor)
 {

@@ -5,30 +5,43 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr qsizetype pedacoMaximo = 1024;
+// Enough of the text after a cut to tell whether a character goes on across it.
+constexpr qsizetype olharAdiante = 32;
 
 // Where the piece that starts at `inicio` ends: after the last space of its
-// second half, or else where no cluster is split.
+// second half, or else at the last boundary between two characters as the
+// player sees them, so that no emoji, flag, letter with its marks or joined
+// sequence is drawn in halves. A single character longer than a piece (a
+// letter under thousands of marks) is cut where no surrogate pair is split.
 qsizetype fimDoPedaco(QStringView linha, qsizetype inicio)
 {
     const qsizetype fim = std::min(inicio + pedacoMaximo, linha.size());
     if (fim == linha.size())
         return fim;
     for (qsizetype i = fim; i > inicio + pedacoMaximo / 2; --i)
-        if (linha[i - 1] == u' ')
+        if (linha[i - 1] == u' ' && !linha[i].isMark())
             return i;
+    // What follows the cut decides whether it is a boundary: the span looks a little past it.
+    const qsizetype alcance = std::min(fim + olharAdiante, linha.size()) - inicio;
+    std::array<unsigned char, pedacoMaximo + olharAdiante + 1> atributos;
+    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, linha.sliced(inicio, alcance), atributos.data(),
+                                qsizetype(atributos.size()));
+    limites.setPosition(fim - inicio);
+    if (limites.isAtBoundary())
+        return fim;
+    if (const qsizetype anterior = limites.toPreviousBoundary(); anterior > 0)
+        return inicio + anterior;
     qsizetype corte = fim;
-    const auto colado = [&linha](qsizetype i) {
-        const QChar c = linha[i];
-        return c.isLowSurrogate() || c.isMark() || linha[i - 1].unicode() == 0x200D;  // after a joiner
-    };
-    while (corte > inicio + 1 && colado(corte))
+    while (corte > inicio + 1 && linha[corte].isLowSurrogate())
         --corte;
     return corte;
 }

@@ -25,6 +25,8 @@ public:
     qreal largura() const { return posicoes_.back(); }
     // The height of one line of the text, from its first piece.
     qreal altura() const { return altura_; }
+    // Where each piece starts, the line's length last.
+    const std::vector<qsizetype>& cortes() const { return cortes_; }
     // Draws what falls between `esquerdaVisivel` and `direitaVisivel` of
     // the line that starts at `origem` (its top left), left to right, in the
     // painter's pen.

@@ -326,7 +326,22 @@ void ListaTexto::mouseDoubleClickEvent(QMouseEvent* evento)
 void ListaTexto::keyPressEvent(QKeyEvent* evento)
 {
     const int antes = indiceSelecionado();
-    QListView::keyPressEvent(evento);
+    const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const QModelIndex cursor = currentIndex();
+    // Tab leaves the cursor on line 1 without choosing it: the first Down
+    // chooses the line under the cursor rather than the one after it.
+    if (antes < 0 && cursor.isValid() && evento->key() == Qt::Key_Down && semModificador) {
+        selectionModel()->select(cursor, QItemSelectionModel::ClearAndSelect);
+        evento->accept();
+    } else {
+        QListView::keyPressEvent(evento);
+        // A key that moves the cursor nowhere (Up or Home on line 1) still chooses the line it is on.
+        const bool deNavegacao = evento->key() == Qt::Key_Up || evento->key() == Qt::Key_Home
+                                 || evento->key() == Qt::Key_PageUp || evento->key() == Qt::Key_End
+                                 || evento->key() == Qt::Key_PageDown || evento->key() == Qt::Key_Down;
+        if (indiceSelecionado() < 0 && deNavegacao && semModificador && currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
     if (indiceSelecionado() != antes && indiceSelecionado() >= 0)
         Q_EMIT clique();
 }

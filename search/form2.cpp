@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-Form2::Form2(QWidget* pai) : QDialog(pai)
+Form2::Form2(QWidget* pai, const QString& assunto) : QDialog(pai)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Quinvara"_s);
@@ -23,6 +23,8 @@ Form2::Form2(QWidget* pai) : QDialog(pai)
 
     List1 = new ListaTexto(this);
     List1->setFont(fonteSans(13.5));
+    setAccessibleName(assunto + u" - Quinvara"_s);
+    List1->setAccessibleName(assunto);
     // The system's own list colours, not the black of the window.
     List1->setPalette(QApplication::palette(List1));
 

@@ -6,10 +6,12 @@ class ListaTexto;
 
 // The secondary list window: a shop's details or a ranking, one line per
 // list line. Destroyed when the player closes it, so each use starts fresh.
+// `assunto` ("detalhes da lotérica", …) is what a screen reader hears the
+// window and its list named by; the caption stays the program's.
 class Form2 final : public QDialog {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* pai);
+    Form2(QWidget* pai, const QString& assunto);
     ListaTexto* List1 = nullptr;
 
 protected:

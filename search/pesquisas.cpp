@@ -101,27 +101,29 @@ void Pesquisas::processarClique()
     if (!ehLinhaDeLoterica(linha))
         return;
     const QString resposta = enviar(pedidos::detalhesLoterica(x_.base, linha, x_.user, hora()));
-    mostrarEmForm2(linhasDetalhes(resposta));
+    mostrarEmForm2(linhasDetalhes(resposta), u"detalhes da lotérica"_s);
 }
 
 void Pesquisas::rankingSecos()
 {
-    mostrarEmForm2(linhasRanking(enviar(pedidos::rankingSecos(x_.base, x_.user, hora()))));
+    mostrarEmForm2(linhasRanking(enviar(pedidos::rankingSecos(x_.base, x_.user, hora()))),
+                   u"ranking das lotéricas por secos"_s);
 }
 
 void Pesquisas::rankingPontos()
 {
-    mostrarEmForm2(linhasRanking(enviar(pedidos::rankingPontos(x_.base, x_.user, hora()))));
+    mostrarEmForm2(linhasRanking(enviar(pedidos::rankingPontos(x_.base, x_.user, hora()))),
+                   u"ranking das lotéricas por pontos totais"_s);
 }
 
-void Pesquisas::mostrarEmForm2(const std::optional<QStringList>& linhas)
+void Pesquisas::mostrarEmForm2(const std::optional<QStringList>& linhas, const QString& assunto)
 {
     if (!linhas) {
         x_.mensageiro->informar(u"sem dados"_s);
         return;
     }
     if (!form2_)
-        form2_ = new Form2(c_.janela);
+        form2_ = new Form2(c_.janela, assunto);
     form2_->List1->limpar();
     form2_->List1->definirLinhas(*linhas);
     form2_->exec();

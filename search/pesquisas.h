@@ -58,7 +58,7 @@ private:
     QString enviar(const QString& url);
     void mostrarProcurando();
     void listar(const QString& resposta);
-    void mostrarEmForm2(const std::optional<QStringList>& linhas);
+    void mostrarEmForm2(const std::optional<QStringList>& linhas, const QString& assunto);
 
     Controles c_;
     Contexto x_;

@@ -4,8 +4,7 @@
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
 #include "server/http/escuta.h"
-#include "server/acervo/esquema.h"
-#include "server/acervo/importar_csv.h"
+#include "server/comandos_banco.h"
 #include "server/linha_comando.h"
 #include "server/acervo/recarga.h"
 #include "server/base/registro.h"
@@ -192,17 +191,6 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     return 0;
 }
 
-int importar(const ComandoImportar& c, std::ostream& saida, std::ostream& erros)
-{
-    const RelatorioImportacao r = importarArquivo(c.banco, c.arquivo);
-    if (r.esquemaAtualizado)
-        saida << c.banco << " atualizado para a versão " << versaoEsquema << " do esquema\n";
-    for (const Rejeicao& rej : r.rejeitadas)
-        erros << c.arquivo << ":" << rej.linha << ": " << rej.motivo << "\n";
-    saida << resumoDaImportacao(r) << "\n";
-    return r.rejeitadas.empty() ? 0 : 1;
-}
-
 }  // namespace
 
 int executar(std::span<const std::string> argumentos, std::ostream& saida, std::ostream& erros)
@@ -214,21 +202,16 @@ int executar(std::span<const std::string> argumentos, std::ostream& saida, std::
     }
     try {
         const Comando& c = std::get<Comando>(comando);
-        if (std::holds_alternative<ComandoAjuda>(c)) {
-            saida << textoDeAjuda();
+        if (const auto* a = std::get_if<ComandoAjuda>(&c)) {
+            saida << textoDeAjuda(a->comando);
             return 0;
         }
         if (std::holds_alternative<ComandoVersao>(c)) {
             saida << textoDeVersao();
             return 0;
         }
-        if (const auto* g = std::get_if<ComandoGerarDemo>(&c)) {
-            gerarDemoEmArquivo(g->banco);
-            saida << "conjunto de demonstração gravado em " << g->banco << "\n";
-            return 0;
-        }
-        if (const auto* i = std::get_if<ComandoImportar>(&c))
-            return importar(*i, saida, erros);
+        if (const auto codigo = executarNoBanco(c, saida, erros))
+            return *codigo;
         return servir(std::get<ComandoServir>(c), saida, erros);
     } catch (const std::exception& e) {
         erros << "erro: " << e.what() << "\n";

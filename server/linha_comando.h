@@ -23,17 +23,64 @@ struct ComandoGerarDemo final {
 struct ComandoImportar final {
     std::string banco;
     std::string arquivo;
+    bool substituir = false;  // each shop of the file gets the file's lines as its whole list
 };
 
-struct ComandoAjuda final {};
+// The operator's season, one command each.
+struct ComandoAbrirConcurso final {
+    std::string banco;
+    int numero = 0;
+    std::string arquivo;
+};
+
+struct ComandoPercentuais final {
+    std::string banco;
+    std::string arquivo;
+};
+
+struct ComandoResultado final {
+    std::string banco;
+    int numero = 0;
+    std::string resultados;
+};
+
+struct ComandoImportarLotericas final {
+    std::string banco;
+    std::string arquivo;
+};
+
+struct ComandoRemoverLoterica final {
+    std::string banco;
+    std::string codigo;
+    bool comBoloes = false;
+};
+
+struct ComandoRetirarBoloes final {
+    std::string banco;
+    std::string loterica;
+    std::optional<std::string> codigoBolao;  // none: all of the shop's pools
+};
+
+struct ComandoCopiar final {
+    std::string banco;
+    std::string destino;
+};
+
+struct ComandoAjuda final {
+    std::string comando;  // "concurso abrir", say; empty for the whole program
+};
 struct ComandoVersao final {};
 
-using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda, ComandoVersao>;
+using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda, ComandoVersao,
+                             ComandoAbrirConcurso, ComandoPercentuais, ComandoResultado, ComandoImportarLotericas,
+                             ComandoRemoverLoterica, ComandoRetirarBoloes, ComandoCopiar>;
 
 // The arguments after the program's name.
 OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos);
 
-std::string textoDeAjuda();
+// The whole program's, or one command's ("importar", "concurso abrir"):
+// the program's when there is no such command.
+std::string textoDeAjuda(const std::string& comando = {});
 // "quinvara-servidor 2.3" and a line break.
 std::string textoDeVersao();
 

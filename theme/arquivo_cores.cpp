@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -141,6 +142,24 @@ void copiarSeFaltar(const QString& origem, const QString& destino)
         ::unlink(QFile::encodeName(destino).constData());
 }
 
+// Only the `escritos` bytes just written differ from what was there: the old
+// bytes go back over them, within room the file already had, and what the
+// write added past the old end is cut off again.
+void desfazerEscritaCurta(int fd, const QByteArray& anterior, off_t tamanhoAntes, ssize_t escritos)
+{
+    const ssize_t devolver = std::min<ssize_t>(escritos, anterior.size());
+    ssize_t n;
+    do
+        n = ::pwrite(fd, anterior.constData(), static_cast<size_t>(devolver), 0);
+    while (n < 0 && errno == EINTR);
+    if (tamanhoAntes < escritos) {
+        int r;
+        do
+            r = ::ftruncate(fd, tamanhoAntes);
+        while (r < 0 && errno == EINTR);
+    }
+}
+
 }  // namespace
 
 QByteArray serializarRegistro(const RegistroCores& registro)
@@ -202,6 +221,17 @@ std::optional<FalhaArquivo> gravarArquivoCores(const QString& caminho, const Reg
     if (fd < 0)
         return falha(errno);
 
+    // What a save cut short must put back: the file keeps the previous theme
+    // until a save succeeds, never half of each.
+    struct stat antes {};
+    QByteArray anterior(tamanhoRegistro, '\0');
+    ssize_t lidos = -1;
+    if (::fstat(fd, &antes) == 0) {
+        do
+            lidos = ::pread(fd, anterior.data(), tamanhoRegistro, 0);
+        while (lidos < 0 && errno == EINTR);
+    }
+
     const QByteArray bytes = serializarRegistro(registro);
     ssize_t n;
     do
@@ -209,6 +239,8 @@ std::optional<FalhaArquivo> gravarArquivoCores(const QString& caminho, const Reg
     while (n < 0 && errno == EINTR);
     // A short write means the device ran out of room before the record was whole.
     const int erroEscrita = n < 0 ? errno : (n < bytes.size() ? ENOSPC : 0);
+    if (n > 0 && n < bytes.size() && lidos >= 0)
+        desfazerEscritaCurta(fd, anterior.left(static_cast<int>(lidos)), antes.st_size, n);
 
     const int fechou = ::close(fd);
     const int erroFecho = fechou == 0 ? 0 : errno;

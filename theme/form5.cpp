@@ -1,7 +1,9 @@
 #include "theme/form5.h"
 
 #include "common/caixa_cor.h"
+#include "theme/anel_das_amostras.h"
 #include "theme/aplicar_tema.h"
+#include "theme/nome_cor.h"
 #include "theme/seletor_cor.h"
 
 #include <QCheckBox>
@@ -39,6 +41,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     : QDialog(parent), seletor_(seletor)
 {
     setWindowTitle(u"Quinvara"_s);
+    // Every window's caption is the program's: a screen reader is told which window this is.
+    setAccessibleName(u"cores"_s);
     definirCorFundo(this, corPreta);
 
     const double twipsPorPixel = 1440.0 / logicalDpiY();
@@ -53,8 +57,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     for (std::size_t i = 0; i < indiceCor::quantidade; ++i) {
         Picture1[i] = new CaixaCor(this);
         colocar(Picture1[i], posicaoAmostra[i]);
-        Picture1[i]->definirCor(registro.cores[i]);
         const int indice = static_cast<int>(i);
+        definirAmostra(indice, registro.cores[i]);
         connect(Picture1[i], &CaixaCor::clicado, this, [this, indice] {
             const Cor escolhida = seletor_.escolherCor(this, false, corAmostra(indice));
             if (escolhida != -1)
@@ -66,6 +70,9 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         colocar(Label1[i], posicaoRotulo[i]);
         Label1[i]->setAutoFillBackground(false);
         definirCorTexto(Label1[i], corBranca);
+        // A screen reader names the swatch by its legend, which it is told labels it; with no "&"
+        // in its text the legend takes no key.
+        Label1[i]->setBuddy(Picture1[i]);
     }
 
     Check1 = new QCheckBox(u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s, this);
@@ -94,6 +101,51 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
         if (aoRestaurar)
             aoRestaurar();
     });
+
+    for (CaixaCor* amostra : Picture1) {
+        // Never by the mouse: a click opens the dialog and leaves the focus where it was.
+        amostra->setFocusPolicy(Qt::TabFocus);
+        amostra->installEventFilter(this);
+    }
+    new AnelDasAmostras(this, {Picture1.begin(), Picture1.end()});
+    ordenarParaOTeclado();
+}
+
+// Top to bottom as the window reads, the check box between the text swatch
+// and the background's, "Restaurar Padrão" at the left of "Salvar". A screen
+// reader reads the children in their stacking order, so the check box goes
+// before the background swatch too: the two are far apart, and nothing is
+// drawn otherwise.
+void Form5::ordenarParaOTeclado()
+{
+    const QList<QWidget*> ordem{Picture1[0], Picture1[1], Picture1[2], Picture1[3],
+                                Check1,      Picture1[4], Command2,    Command1};
+    for (qsizetype k = 1; k < ordem.size(); ++k)
+        setTabOrder(ordem[k - 1], ordem[k]);
+    Check1->stackUnder(Picture1[4]);
+}
+
+bool Form5::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress)
+        if (auto* amostra = qobject_cast<CaixaCor*>(objeto))
+            return teclaNaAmostra(amostra, static_cast<QKeyEvent*>(evento));
+    return false;
+}
+
+// Space or Enter: the swatch's click, through the very signal the mouse's release raises.
+bool Form5::teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento)
+{
+    const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int tecla = evento->key();
+    if (!semModificador || (tecla != Qt::Key_Space && tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
+        return false;
+    // A key held down opens the dialog once, as one click does.
+    if (!evento->isAutoRepeat()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        amostra->acionar(1);
+    }
+    return true;
 }
 
 Cor Form5::corAmostra(int indice) const
@@ -103,7 +155,12 @@ Cor Form5::corAmostra(int indice) const
 
 void Form5::definirAmostra(int indice, Cor cor)
 {
-    Picture1[static_cast<std::size_t>(indice)]->definirCor(cor);
+    CaixaCor* amostra = Picture1[static_cast<std::size_t>(indice)];
+    amostra->definirCor(cor);
+    // Told again only when the words change: that change is what a screen reader announces.
+    const QString palavras = descreverCor(cor);
+    if (amostra->accessibleDescription() != palavras)
+        amostra->setAccessibleDescription(palavras);
 }
 
 int Form5::valorCheck1() const

@@ -16,6 +16,9 @@ class SeletorCor;
 
 // The colour editor: five swatches, the automatic-text check box, "Salvar"
 // and "Restaurar Padrão". Hidden by its buttons, destroyed by its close control.
+// From the keyboard each swatch is a Tab stop, top to bottom with the check
+// box where it stands, and Space or Enter on it is its click; a screen
+// reader hears it as a button named by its legend, its colour in words.
 class Form5 final : public QDialog {
     Q_OBJECT
 public:
@@ -36,11 +39,15 @@ public:
     QPushButton* Command2 = nullptr;
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void hideEvent(QHideEvent* evento) override;
 
 private:
+    void ordenarParaOTeclado();
+    bool teclaNaAmostra(CaixaCor* amostra, QKeyEvent* evento);
+
     SeletorCor& seletor_;
 };

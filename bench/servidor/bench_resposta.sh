@@ -1,23 +1,64 @@
 #!/usr/bin/env bash
-# A pool-search answer under load: the reference server on the demo store
-# beside nginx serving the same answer bytes as a static file, on loopback
-# addresses of their own, under the same wrk runs taken in turn. Prints the
-# answers a second of each (wrk -t4 -c200) and one connection's median
-# latency (wrk -t1 -c1), then the ratios, as min / median over the rounds.
+# The server's answers beside nginx, side by side and on equal terms, in a
+# private network namespace:
+#
+#   servidor      the reference server on the demo store
+#   nginx         nginx serving the same answers' bytes as files
+#   proxy         deploy/nginx/quinvara-servidor.conf in front of the server
+#   proxy-nginx   the same file in front of the static nginx (proxy / proxy-nginx:
+#                 the hop with the same proxy; proxy / servidor: what the hop costs)
+#
+# All four pinned to the same cores (NUCLEOS), each nginx with as many
+# workers as the server has threads; wrk on other cores (NUCLEOS_WRK), its
+# connections spread over ORIGENS source addresses (127.0.1.x) as many
+# players' would be. Four answers: the contest, a 14.8 KB search, the
+# 118 KB search (1,000 lines), and a mix of 1,000 distinct searches from
+# realistic marks (bench/servidor/pesquisas_realistas), wrk rotating its
+# targets (rodizio.lua) over the same targets on every side. Each at -c1
+# (median latency), -c200 and -c2000 (answers a second). Every round runs
+# each pair in turn, the order swapped every other round; the ratios are
+# min / median over the rounds, with the load of the machine beside them.
 #
 #   bench/servidor/bench_resposta.sh [build dir] [seconds a run] [rounds]
 #
-# Needs wrk, nginx and curl (scripts/install-deps).
+# SERVIDOR names another server binary to measure (an earlier build, say),
+# with the build dir's tools; CONF_NGINX another file for the proxy.
+#
+# As root it runs in a network namespace of its own, on port 455; as a
+# plain user on the machine's loopback, on port PORTA (18455): nginx's
+# workers cannot take another user in a user namespace.
+#
+# Needs wrk, nginx, curl and unshare (scripts/install-deps testes).
 set -euo pipefail
+# Debian puts nginx in /usr/sbin, which a plain user's PATH does not hold.
+NGINX=$(PATH="$PATH:/usr/sbin:/sbin" command -v nginx) || {
+  echo "no nginx in PATH, /usr/sbin or /sbin (scripts/install-deps testes installs it)" >&2
+  exit 1
+}
 
-construcao=${1:-build}
-segundos=${2:-5}
+raiz=$(cd "$(dirname "$0")/../.." && pwd)
+if [ -z "${BENCH_RESPOSTA_NA_REDE:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+  exec unshare --net env BENCH_RESPOSTA_NA_REDE=1 bash "$0" "$@"
+fi
+if [ -n "${BENCH_RESPOSTA_NA_REDE:-}" ]; then
+  ip link set lo up
+  porta=455
+else
+  porta=${PORTA:-18455}
+fi
+
+construcao=$(realpath "${1:-build}")
+segundos=${2:-3}
 rodadas=${3:-3}
-servidor=$(realpath "$construcao/quinvara-servidor")
-enderecoServidor=127.0.0.71 portaServidor=${PORTA_SERVIDOR:-18455}
-enderecoNginx=127.0.0.72 portaNginx=${PORTA_NGINX:-18456}
-# 14 rows, one seco on each of the first two, 1 or 2 on the third: 124 pools, 14.8 KB.
-alvo='/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=1,CRLF1,CRLF1,2,CRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLF&user=-77&timer=1'
+nucleos=${NUCLEOS:-0-4}
+nucleosWrk=${NUCLEOS_WRK:-5-12}
+origens=${ORIGENS:-30}
+fiosWrk=${FIOS_WRK:-8}
+servidor=$(realpath "${SERVIDOR:-$construcao/quinvara-servidor}")
+gerador=$construcao/bench/servidor/pesquisas_realistas
+preload=$construcao/bench/servidor/origens.so
+conf=$(realpath "${CONF_NGINX:-$raiz/deploy/nginx/quinvara-servidor.conf}")
+ulimit -n "$(ulimit -Hn)"
 
 pasta=$(mktemp -d /tmp/bench-resposta.XXXXXX)
 pids=()
@@ -27,72 +68,195 @@ limpar() {
   rm -rf "$pasta"
 }
 trap limpar EXIT
+falhar() { echo "bench_resposta: $*" >&2; exit 1; }
 
 esperarPorta() {
-  for _ in $(seq 100); do
-    curl -s -o /dev/null "http://$1:$2/" && return 0
-    sleep 0.1
+  for _ in $(seq 200); do
+    (exec 3<>"/dev/tcp/$1/$porta") 2>/dev/null && return 0
+    sleep 0.05
   done
-  echo "bench_resposta: nada escuta em $1:$2" >&2
-  exit 1
+  falhar "nada escuta em $1:$porta"
 }
 
-"$servidor" --endereco "$enderecoServidor" --porta "$portaServidor" >"$pasta/servidor.log" 2>&1 &
+# The server as the proxy's first upstream, 127.0.0.2.
+taskset -c "$nucleos" "$servidor" --endereco 127.0.0.2 --porta "$porta" >"$pasta/servidor.log" 2>&1 &
 pids+=($!)
-esperarPorta "$enderecoServidor" "$portaServidor"
+pidServidor=$!
+esperarPorta 127.0.0.2
+curl -sf -o /dev/null "http://127.0.0.2:$porta/menupc" || falhar "o servidor não responde"
+# Its threads that serve, one epoll set each: all made once it has answered.
+fios=$(find "/proc/$pidServidor/fd" -lname 'anon_inode:\[eventpoll\]' | wc -l)
+[ "$fios" -gt 0 ] || falhar "os fios do servidor não foram contados"
 
-# The answer's bytes, as the server sends them, become nginx's file.
-mkdir -p "$pasta/www"
-curl -sf -o "$pasta/www/loteca.php" "http://$enderecoServidor:$portaServidor$alvo"
+base='/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C'
+declare -A alvos=(
+  [concurso]='/menupc&versao=%202.3&phone=C&timer=45296,5'
+  # One seco on each of the first two rows, 1 or 2 on the third: 124 pools.
+  [busca14k]="$base&tp=0&ap=0&mat=1,CRLF1,CRLF1,2,CRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLF&user=-77&timer=45296,5"
+  # No mark: every pool fits, 1,000 are listed.
+  [busca118k]="$base&tp=0&ap=0&mat=CRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLFCRLF&user=-77&timer=45296,5"
+)
+respostas=(concurso busca14k busca118k mistura)
+curl -sf "http://127.0.0.2:$porta${alvos[concurso]}" | "$gerador" 1000 >"$pasta/mistura.txt" ||
+  falhar "as pesquisas da mistura não foram geradas"
+printf '%s\n' "${alvos[concurso]}" "${alvos[busca14k]}" "${alvos[busca118k]}" | cat - "$pasta/mistura.txt" \
+  >"$pasta/todos.txt"
+
+# nginx's files: the contest under its decoded path, each search under its
+# tolerances and marks (try_files below), as the server answers them.
+mkdir -p "$pasta/www/busca" "$pasta/tmp"
+baixar() {  # the answers of every target in $1 from $2, one file each, in folder $3
+  mkdir -p "$3"
+  awk -v h="$2" -v d="$3" '{ printf "url = \"http://%s%s\"\noutput = \"%s/%d\"\n", h, $0, d, NR }' "$1" >"$3.conf"
+  curl -sf -K "$3.conf" || falhar "$2 não respondeu a todos os pedidos"
+}
+baixar "$pasta/todos.txt" "127.0.0.2:$porta" "$pasta/referencia"
+n=0
+while IFS= read -r alvo; do
+  n=$((n + 1))
+  if [[ $alvo == /menupc* ]]; then
+    arquivo=$(printf '%s' "${alvo#/}" | sed 's/%20/ /g')
+  else
+    tp=$(sed 's/.*&tp=\([^&]*\).*/\1/' <<<"$alvo") ap=$(sed 's/.*&ap=\([^&]*\).*/\1/' <<<"$alvo")
+    mat=$(sed 's/.*&mat=\([^&]*\).*/\1/' <<<"$alvo")
+    arquivo="busca/$tp-$ap-$mat"
+  fi
+  cp "$pasta/referencia/$n" "$pasta/www/$arquivo"
+done <"$pasta/todos.txt"
 chmod -R a+rX "$pasta"
-cat >"$pasta/nginx.conf" <<EOF
+
+nginxPrincipal() {  # the http block's content in $2, into nginx $1's folder
+  mkdir -p "$pasta/$1"
+  cat >"$pasta/$1/nginx.conf" <<EOF
 daemon off;
-worker_processes 4;
-pid $pasta/nginx.pid;
-error_log $pasta/nginx-erros.log;
-events { worker_connections 1024; }
+worker_processes $fios;
+worker_rlimit_nofile 65536;
+pid $pasta/$1/nginx.pid;
+error_log $pasta/$1/erros.log;
+events { worker_connections 8192; }
 http {
   access_log off;
   client_body_temp_path $pasta/tmp; proxy_temp_path $pasta/tmp; fastcgi_temp_path $pasta/tmp;
   uwsgi_temp_path $pasta/tmp; scgi_temp_path $pasta/tmp;
-  types { }
-  default_type "text/plain; charset=utf-8";
-  server {
-    listen $enderecoNginx:$portaNginx;
-    root $pasta/www;
-  }
+$2
 }
 EOF
-mkdir -p "$pasta/tmp"
-nginx -p "$pasta" -c "$pasta/nginx.conf" &
-pids+=($!)
-esperarPorta "$enderecoNginx" "$portaNginx"
-if ! cmp -s <(curl -s "http://$enderecoServidor:$portaServidor$alvo") \
-            <(curl -s "http://$enderecoNginx:$portaNginx$alvo"); then
-  echo "bench_resposta: o servidor e o nginx não dão os mesmos bytes" >&2
-  exit 1
-fi
-echo "resposta: $(wc -c <"$pasta/www/loteca.php") bytes, $(grep -c $'\r$' "$pasta/www/loteca.php") linhas"
-
-# Answers a second of a run, or its median latency in microseconds.
-porSegundo() { wrk -t4 -c200 -d"${segundos}s" "$1" | awk '/^Requests\/sec:/ {print $2}'; }
-latencia() {
-  wrk -t1 -c1 -d"${segundos}s" --latency "$1" | awk '
-    $1 == "50%" { v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u)
-                  print (u == "us" ? v : u == "ms" ? v * 1000 : v * 1e6) }'
+  taskset -c "$nucleos" "$NGINX" -p "$pasta/$1" -c "$pasta/$1/nginx.conf" &
+  pids+=($!)
 }
 
-razoes=() latencias=()
+# As Debian's nginx.conf serves files (sendfile, tcp_nopush), and no limit
+# on the requests of one kept connection, which would cost it reconnections.
+nginxPrincipal estatico "
+  types { }
+  default_type \"text/plain; charset=utf-8\";
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.5:$porta;
+    root $pasta/www;
+    location /loteca.php { try_files /busca/\$arg_tp-\$arg_ap-\$arg_mat =404; }
+  }"
+esperarPorta 127.0.0.5
+
+# The shipped file, its three upstreams all on the one server behind it,
+# and without its limits per client, which are there to refuse a load like
+# this one.
+proxy() {  # name, address it listens on, upstream's address
+  sed -e '/^[[:space:]]*limit_/d' -e "s/127\.0\.0\.[234]:455/$3:$porta/" \
+      -e "s/listen 127\.0\.0\.1:455/listen $2:$porta/" "$conf" >"$pasta/$1.conf"
+  nginxPrincipal "$1" "  keepalive_requests 1000000;
+  include $pasta/$1.conf;"
+  esperarPorta "$2"
+}
+proxy proxy 127.0.0.1 127.0.0.2
+proxy proxy-nginx 127.0.0.6 127.0.0.5
+declare -A enderecos=([servidor]=127.0.0.2 [nginx]=127.0.0.5 [proxy]=127.0.0.1 [proxy-nginx]=127.0.0.6)
+
+for lado in nginx proxy proxy-nginx; do
+  baixar "$pasta/todos.txt" "${enderecos[$lado]}:$porta" "$pasta/de-$lado"
+  diff -rq "$pasta/referencia" "$pasta/de-$lado" >/dev/null || falhar "$lado não dá os mesmos bytes que o servidor"
+done
+printf 'respostas: concurso %d bytes, busca14k %d bytes, busca118k %d bytes; mistura de %d pesquisas, ' \
+  "$(wc -c <"$pasta/referencia/1")" "$(wc -c <"$pasta/referencia/2")" "$(wc -c <"$pasta/referencia/3")" \
+  "$(wc -l <"$pasta/mistura.txt")"
+ls -1 "$pasta/referencia" | awk 'NR > 3' | sed "s|^|$pasta/referencia/|" | xargs wc -c | grep -v ' total$' |
+  sort -n | awk '{v[NR] = $1} END {printf "mediana %d bytes (%d a %d)\n", v[int((NR + 1) / 2)], v[1], v[NR]}'
+echo "núcleos: servidor e nginx em $nucleos; servidor com $fios fios, cada nginx com $fios workers;" \
+  "wrk em $nucleosWrk com $fiosWrk fios, de $origens endereços de origem"
+
+# One wrk run: good answers a second (or, at one connection, the median
+# latency in µs), then the failed requests and socket errors it saw. $1 side, $2 answer, $3 connections.
+medir() {
+  local url="http://${enderecos[$1]}:$porta" args=(-d "${segundos}s" --timeout 10s --latency)
+  if [ "$2" = mistura ]; then
+    args+=(-s "$raiz/bench/servidor/rodizio.lua" "$url/")
+  else
+    args+=("$url${alvos[$2]}")
+  fi
+  if [ "$3" -eq 1 ]; then args+=(-t1 -c1); else args+=(-t"$fiosWrk" -c"$3"); fi
+  ALVOS="$pasta/mistura.txt" ORIGENS=$origens LD_PRELOAD=$preload taskset -c "$nucleosWrk" wrk "${args[@]}" |
+    awk -v umaConexao="$([ "$3" -eq 1 ] && echo 1 || echo 0)" '
+      $1 == "50%" { v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u)
+                    lat = (u == "us" ? v : u == "ms" ? v * 1000 : v * 1e6) }
+      / requests in / { pedidos = $1; t = $4; sub(/,$/, "", t)
+                        segundos = t ~ /ms$/ ? t / 1000 : t ~ /m$/ ? t * 60 : t ~ /h$/ ? t * 3600 : t + 0 }
+      /Non-2xx/ { ruins += $NF }
+      /Socket errors/ { gsub(/[^0-9 ]/, " "); erros += $1 + $2 + $3 + $4 }
+      # Only the answers that came whole and with 200 count.
+      END { printf "%s %d\n", umaConexao ? lat : (pedidos - ruins) / segundos, ruins + erros }'
+}
+
+pares=("servidor nginx" "proxy proxy-nginx")
+conexoes=(1 200 2000)
+declare -A valores=()
+cargas=()
 for r in $(seq "$rodadas"); do
-  s=$(porSegundo "http://$enderecoServidor:$portaServidor$alvo")
-  n=$(porSegundo "http://$enderecoNginx:$portaNginx$alvo")
-  ls=$(latencia "http://$enderecoServidor:$portaServidor$alvo")
-  ln=$(latencia "http://$enderecoNginx:$portaNginx$alvo")
-  printf 'rodada %d: servidor %.0f/s, nginx %.0f/s; mediana com uma conexão %s µs e %s µs\n' "$r" "$s" "$n" "$ls" "$ln"
-  razoes+=("$(awk -v a="$s" -v b="$n" 'BEGIN {print a / b}')")
-  latencias+=("$(awk -v a="$ls" -v b="$ln" 'BEGIN {print a / b}')")
+  cargas+=("$(cut -d' ' -f1 /proc/loadavg)")
+  for resp in "${respostas[@]}"; do
+    for c in "${conexoes[@]}"; do
+      for par in "${pares[@]}"; do
+        read -r a b <<<"$par"
+        [ $((r % 2)) -eq 0 ] && { t=$a; a=$b; b=$t; }
+        for lado in "$a" "$b"; do
+          read -r v e < <(medir "$lado" "$resp" "$c")
+          [ "$e" -eq 0 ] || echo "rodada $r: $lado, $resp, -c$c: $e erros" >&2
+          valores[$r,$lado,$resp,$c]=$v
+        done
+      done
+    done
+  done
+  echo "rodada $r feita (carga $(cut -d' ' -f1 /proc/loadavg))"
 done
 
 resumo() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f / %.2f", v[1], m}'; }
-echo "respostas por segundo, servidor / nginx (mín / mediana): $(resumo "${razoes[@]}")  (meta ≥ 0.7)"
-echo "latência mediana com uma conexão, servidor / nginx (mín / mediana): $(resumo "${latencias[@]}")  (meta ≤ 1.5)"
+mediana() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+razoes() {  # $1 / $2 for answer $3 at $4 connections, over the rounds
+  local r lista=()
+  for r in $(seq "$rodadas"); do
+    lista+=("$(awk -v x="${valores[$r,$1,$3,$4]}" -v y="${valores[$r,$2,$3,$4]}" -v c="$4" \
+      'BEGIN { print x / y }')")
+  done
+  resumo "${lista[@]}"
+}
+echo
+echo "carga da máquina no início das rodadas: $(printf '%s\n' "${cargas[@]}" | sort -g | paste -sd' ')"
+echo "-c1: latência mediana (µs), razão ≤ 1 é melhor; -c200, -c2000: respostas por segundo, razão ≥ 1 é melhor."
+echo "Razões: mín / mediana das rodadas (na latência, a menor e a mediana)."
+printf '%-10s %-6s %9s %9s %9s %9s | %-13s %-13s %-13s %-13s\n' resposta conex servidor nginx proxy \
+  proxy-nginx 'serv/nginx' 'proxy/p-nginx' 'proxy/nginx' 'proxy/serv'
+for resp in "${respostas[@]}"; do
+  for c in "${conexoes[@]}"; do
+    medianas=()
+    for lado in servidor nginx proxy proxy-nginx; do
+      lista=()
+      for r in $(seq "$rodadas"); do lista+=("${valores[$r,$lado,$resp,$c]}"); done
+      medianas+=("$(mediana "${lista[@]}")")
+    done
+    printf '%-10s %-6s %9s %9s %9s %9s | %-13s %-13s %-13s %-13s\n' "$resp" "-c$c" "${medianas[@]}" \
+      "$(razoes servidor nginx "$resp" "$c")" "$(razoes proxy proxy-nginx "$resp" "$c")" \
+      "$(razoes proxy nginx "$resp" "$c")" "$(razoes proxy servidor "$resp" "$c")"
+  done
+done
+echo "metas (medianas): serv/nginx ≥ 1.0 em -c200 e -c2000, ≤ 1.0 na latência de -c1; proxy/p-nginx ≥ 0.8"

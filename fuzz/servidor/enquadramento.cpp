@@ -1,7 +1,8 @@
 // A request head's fields as the HTTP layer hands them over, one per line
-// ("Name: value"; the first line "1.0" or "1.1" the version): a refusal is a
-// known status with a one-line reason, and a head let through has one
-// plain decimal length within the bound, or chunks alone, and its Host.
+// ("Name: value"; the first line "1.0" or "1.1" the version, and " 0" after
+// it for a listener that takes no body): a refusal is a known status with a
+// one-line reason, and a head let through has at most one plain decimal
+// length within the bound, no Transfer-Encoding, and its Host.
 #include "fuzz/servidor/apoio.h"
 #include "server/http/enquadramento.h"
 
@@ -14,7 +15,7 @@ using namespace servidor;
 
 namespace {
 
-constexpr std::size_t corpoMaximo = 64 * 1024;
+constexpr std::size_t corpoDasLojas = 64 * 1024;
 
 bool mesmo(std::string_view a, std::string_view b)
 {
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             break;
         i = fim + 1;
     }
-    const bool http11 = linhas.front() != "1.0";
+    const bool http11 = !linhas.front().starts_with("1.0");
+    const std::size_t corpoMaximo = linhas.front().ends_with(" 0") ? 0 : corpoDasLojas;
     std::vector<Cabecalho> campos;
     for (std::size_t i = 1; i < linhas.size(); ++i) {
         const auto dois = linhas[i].find(':');
@@ -47,17 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
     const auto recusa = conferirCabecalhos(campos, http11, corpoMaximo);
     if (recusa) {
-        fuzz::exigir(recusa->status == 400 || recusa->status == 413 || recusa->status == 501, "a known refusal");
+        const int st = recusa->status;
+        fuzz::exigir(st == 400 || st == 411 || st == 413 || st == 501, "a known refusal");
         fuzz::exigir(fuzz::motivoDeUmaLinha(recusa->motivo), "a refusal's reason is one line");
         return 0;
     }
     int hosts = 0, tamanhos = 0, transferencias = 0;
     for (const auto& [nome, valor] : campos) {
         hosts += mesmo(nome, "Host");
-        if (mesmo(nome, "Transfer-Encoding")) {
-            ++transferencias;
-            fuzz::exigir(mesmo(valor, "chunked"), "only chunks are let through");
-        }
+        transferencias += mesmo(nome, "Transfer-Encoding");
         if (mesmo(nome, "Content-Length")) {
             ++tamanhos;
             fuzz::exigir(!valor.empty() && std::all_of(valor.begin(), valor.end(), [](char c) { return c >= '0' && c <= '9'; }),
@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         }
     }
     fuzz::exigir(hosts <= 1 && (!http11 || hosts == 1), "one Host, and none missing in HTTP/1.1");
-    fuzz::exigir(tamanhos <= 1 && transferencias <= 1 && !(tamanhos && transferencias), "one framing of the body");
+    fuzz::exigir(tamanhos <= 1 && transferencias == 0, "a body only by one Content-Length");
     return 0;
 }

@@ -1,10 +1,12 @@
 // A connection's raw bytes, as a client sends them (the first byte says
-// where they are cut into pieces): read as requests the same way whatever
-// the cuts, each refusal a known status with a one-line reason, each
-// request a GET or HEAD, and never a byte consumed that was not there.
+// where they are cut into pieces, and its high bit whether the listener
+// takes bodies): read as requests the same way whatever the cuts, each
+// refusal a known status with a one-line reason, each request of a method
+// the listener takes, and never a byte consumed that was not there.
 #include "fuzz/servidor/apoio.h"
 #include "server/http/leitura.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,14 @@ using namespace servidor;
 
 namespace {
 
-constexpr std::size_t cabecaMaxima = 4096, corpoMaximo = 1024;
+constexpr std::size_t cabecaMaxima = 4096;
 
-std::vector<std::string> ler(std::string_view bytes, unsigned passo)
+const RegraDoOuvinte jogadores;
+const RegraDoOuvinte lojas{{"GET", "HEAD", "PUT", "DELETE"}, 1024};
+
+std::vector<std::string> ler(std::string_view bytes, unsigned passo, const RegraDoOuvinte& regra)
 {
-    LeitorDePedidos leitor(cabecaMaxima, corpoMaximo);
+    LeitorDePedidos leitor(cabecaMaxima, regra);
     std::vector<std::string> eventos;
     std::string guardado;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -29,14 +34,17 @@ std::vector<std::string> ler(std::string_view bytes, unsigned passo)
             guardado.erase(0, p.consumidos);
             if (p.tipo == LeitorDePedidos::Tipo::pedido) {
                 const PedidoLido& pedido = leitor.pedido();
-                fuzz::exigir(pedido.metodo == "GET" || pedido.metodo == "HEAD", "only GET and HEAD are let through");
+                fuzz::exigir(std::find(regra.metodos.begin(), regra.metodos.end(), pedido.metodo) != regra.metodos.end(),
+                             "only the listener's methods are let through");
                 fuzz::exigir(!pedido.alvo.empty(), "a request has a target");
-                eventos.push_back(pedido.metodo + ' ' + pedido.alvo + (pedido.manter ? "" : " fecha"));
+                fuzz::exigir(pedido.corpo.size() <= regra.corpoMaximo, "a body within the listener's bound");
+                eventos.push_back(pedido.metodo + ' ' + pedido.alvo + '[' + pedido.corpo + ']' + (pedido.manter ? "" : " fecha"));
             } else if (p.tipo == LeitorDePedidos::Tipo::continuar) {
                 eventos.emplace_back("100");
             } else if (p.tipo == LeitorDePedidos::Tipo::recusa) {
                 const int s = leitor.recusa().status;
-                fuzz::exigir(s == 400 || s == 413 || s == 414 || s == 431 || s == 501 || s == 505, "a known refusal");
+                fuzz::exigir(s == 400 || s == 405 || s == 411 || s == 413 || s == 414 || s == 431 || s == 501 || s == 505,
+                             "a known refusal");
                 fuzz::exigir(fuzz::motivoDeUmaLinha(leitor.recusa().motivo), "a refusal's reason is one line");
                 eventos.push_back("recusa " + std::to_string(s));
                 return eventos;
@@ -56,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
     const unsigned passo = 1 + dados[0] % 64;
-    fuzz::exigir(ler(bytes, 0) == ler(bytes, passo), "the cuts between pieces change nothing");
+    const RegraDoOuvinte& regra = dados[0] & 0x80 ? lojas : jogadores;
+    fuzz::exigir(ler(bytes, 0, regra) == ler(bytes, passo, regra), "the cuts between pieces change nothing");
     return 0;
 }

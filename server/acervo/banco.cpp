@@ -1,8 +1,12 @@
 #include "server/acervo/banco.h"
 
+#include "server/acervo/disco_cheio.h"
+
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace servidor {
 
@@ -27,7 +31,10 @@ Banco::Banco(const std::string& caminho, Modo modo, std::chrono::milliseconds es
     const int flags = modo == Modo::leitura ? SQLITE_OPEN_READONLY
         : modo == Modo::escrita             ? SQLITE_OPEN_READWRITE
                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const int codigo = sqlite3_open_v2(caminho.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A connection that writes says which disk filled up, its store's or the temporary files'.
+    const char* camada = modo == Modo::leitura ? nullptr : camadaQueContaDiscoCheio();
+    temporariosRecusados_ = temporariosRecusados();
+    const int codigo = sqlite3_open_v2(caminho.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, camada);
     if (codigo != SQLITE_OK) {
         const std::string motivo = db_ ? sqlite3_errmsg(db_) : "sem memória";
         sqlite3_close(db_);
@@ -89,6 +96,17 @@ std::optional<Banco::Identidade> Banco::identidadeDe(const std::string& caminho)
     return Identidade{std::uint64_t(s.st_dev), std::uint64_t(s.st_ino)};
 }
 
+std::string Banco::pastaTemporaria() const
+{
+    char* nome = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_TEMPFILENAME, &nome) != SQLITE_OK || !nome)
+        return "a pasta temporária";
+    std::string pasta = nome;
+    sqlite3_free(nome);
+    pasta.erase(std::min(pasta.size(), pasta.find_last_of('/')));
+    return pasta;
+}
+
 bool Banco::emTransacao() const
 {
     return sqlite3_get_autocommit(db_) == 0;
@@ -99,6 +117,10 @@ std::string Banco::descrever(int codigo) const
     const std::string sqlite = " (" + std::string(sqlite3_errmsg(db_)) + ")";
     switch (codigo & 0xff) {
     case SQLITE_FULL:
+        if (const std::uint64_t agora = temporariosRecusados(); agora != temporariosRecusados_) {
+            temporariosRecusados_ = agora;
+            return "disco cheio nos arquivos temporários em " + pastaTemporaria() + ", ao gravar " + caminho_ + sqlite;
+        }
         return "disco cheio ao gravar " + caminho_ + sqlite;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -67,11 +67,15 @@ private:
         bool operator==(const Identidade&) const = default;
     };
     static std::optional<Identidade> identidadeDe(const std::string& caminho);
+    // Where SQLite puts its temporary files, for the words of a full disk.
+    std::string pastaTemporaria() const;
 
     sqlite3* db_ = nullptr;
     std::string caminho_;
     std::chrono::milliseconds espera_;
     std::optional<Identidade> identidade_;
+    // Of temporariosRecusados() when last seen: a full disk that raised it refused a temporary file.
+    mutable std::uint64_t temporariosRecusados_ = 0;
 };
 
 // A transaction that rolls back unless committed. SQLite may already have

@@ -70,15 +70,22 @@ void lerJogos(Banco& banco, Acervo& a)
         throw ErroBanco(banco.caminho() + ": o concurso atual tem " + std::to_string(lidos) + " jogos em vez de 14");
 }
 
-void lerLotericas(Banco& banco, Acervo& a)
+// The codes of the shops removed, kept only for the rankings' history.
+std::vector<std::string> lerLotericas(Banco& banco, int versao, Acervo& a)
 {
-    Instrucao st = banco.preparar(
-        "SELECT codigo, nome, endereco, cidade, uf, telefone FROM loterica ORDER BY codigo");
+    const char* sql = versao <= versaoSemRemocao
+        ? "SELECT codigo, nome, endereco, cidade, uf, telefone, 0 FROM loterica ORDER BY codigo"
+        : "SELECT codigo, nome, endereco, cidade, uf, telefone, removida FROM loterica ORDER BY codigo";
+    Instrucao st = banco.preparar(sql);
+    std::vector<std::string> removidas;
     while (st.passo()) {
         Loterica l{st.texto(0), st.texto(1), st.texto(2), st.texto(3), st.texto(4), st.texto(5)};
         validarLoterica(banco, l);
+        if (st.inteiro(6) != 0)
+            removidas.push_back(l.codigo);
         a.lotericas.push_back(std::move(l));
     }
+    return removidas;
 }
 
 std::map<std::int64_t, Mascara> lerResultados(Banco& banco)
@@ -308,7 +315,7 @@ Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
     Acervo a;
     a.concurso = concursoAtual(banco);
     lerJogos(banco, a);
-    lerLotericas(banco, a);
+    const std::vector<std::string> removidas = lerLotericas(banco, versao, a);
     indexar(a);
     const Contexto c{a.concurso, &a.lotericaPorCodigo, lerResultados(banco), linhasQueCabem(banco)};
     const auto [menor, maior] = faixaDeIds(banco);
@@ -336,6 +343,9 @@ Acervo carregar(Banco& banco, unsigned leitores, Integridade& integridade)
     indexarBoloes(a);
     a.rankingSecos = classificar(apuracoes, Criterio::secos);
     a.rankingPontos = classificar(apuracoes, Criterio::pontos);
+    // Past the pools, which name them: a removed shop has no details to give.
+    for (const std::string& codigo : removidas)
+        a.lotericaPorCodigo.erase(codigo);
     integridade.confirmar();
     return a;
 }

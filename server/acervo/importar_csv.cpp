@@ -1,7 +1,9 @@
 #include "server/acervo/importar_csv.h"
 
+#include "server/acervo/escrita_bolao.h"
 #include "server/acervo/esquema.h"
 #include "server/acervo/leitura_adiante.h"
+#include "server/acervo/linhas_dos_boloes.h"
 #include "server/base/formato.h"
 
 #include <sqlite3.h>
@@ -10,105 +12,36 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <unordered_map>
+#include <optional>
 #include <unordered_set>
 
 namespace servidor {
 
 namespace {
 
-// The text of each set of columns, as the store keeps it, by its bits.
-const std::array<std::string, 8>& textosDasColunas()
+// The shops, read once under the write lock: nobody changes them
+// meanwhile, and a lookup in memory costs nothing beside one in SQLite. A
+// removed shop is kept for the rankings only: it takes no new pool.
+std::unordered_set<std::string> lotericasAtivas(Banco& b)
 {
-    static const std::array<std::string, 8> textos = [] {
-        std::array<std::string, 8> t;
-        for (Colunas c = 0; c < t.size(); ++c)
-            t[c] = textoColunas(c);
-        return t;
-    }();
-    return textos;
-}
-
-// What the importer writes and compares: the store's own form of a line.
-struct Gravacao final {
-    // The shops, read once under the write lock: nobody changes them
-    // meanwhile, and a lookup in memory costs nothing beside one in SQLite.
     std::unordered_set<std::string> lotericas;
-    Instrucao procurar;
-    Instrucao inserir;
-    Instrucao substituir;
-
-    explicit Gravacao(Banco& b)
-        : procurar(b.preparar("SELECT id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
-                              "WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")),
-          inserir(b.preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, "
-                             "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                             "?18, ?19, ?20) ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING")),
-          substituir(b.preparar("UPDATE bolao SET preco_cota = ?4, cotas = ?5, cotas_disponiveis = ?6, "
-                                "j1 = ?7, j2 = ?8, j3 = ?9, j4 = ?10, j5 = ?11, j6 = ?12, j7 = ?13, j8 = ?14, "
-                                "j9 = ?15, j10 = ?16, j11 = ?17, j12 = ?18, j13 = ?19, j14 = ?20 WHERE id = ?1"))
-    {
-        Instrucao st = b.preparar("SELECT codigo FROM loterica");
-        while (st.passo())
-            lotericas.emplace(st.vista(0));
-    }
-
-    bool lotericaExiste(const std::string& codigo) const { return lotericas.contains(codigo); }
-
-    // ?4 to ?20, shared by both writes.
-    static void ligarValores(Instrucao& st, const LinhaCsv& l)
-    {
-        st.ligar(4, l.precoCota).ligar(5, l.cotas).ligar(6, l.disponiveis);
-        for (int j = 0; j < jogosPorConcurso; ++j)
-            st.ligarConstante(7 + j, textosDasColunas()[colunasDoJogo(l.jogos, j)]);
-    }
-};
-
-// The line of this file that wrote each pool, by id. The pools it adds take
-// the ids after the store's last one, in a row: those are kept by place,
-// four bytes each, the others (replaced pools, lines past 2³²) by id.
-class LinhasDosBoloes final {
-public:
-    explicit LinhasDosBoloes(std::int64_t primeiroNovo) : primeiroNovo_(primeiroNovo) {}
-    std::int64_t primeiro() const { return primeiroNovo_; }
-
-    void anotar(std::int64_t id, std::int64_t linha)
-    {
-        if (id == primeiroNovo_ + std::int64_t(novos_.size()) && linha <= std::numeric_limits<std::uint32_t>::max())
-            novos_.push_back(std::uint32_t(linha));
-        else
-            outros_.emplace(id, linha);
-    }
-
-    // 0 when the file has not written the pool.
-    std::int64_t linha(std::int64_t id) const
-    {
-        if (id >= primeiroNovo_ && id - primeiroNovo_ < std::int64_t(novos_.size()))
-            return novos_[std::size_t(id - primeiroNovo_)];
-        const auto it = outros_.find(id);
-        return it == outros_.end() ? 0 : it->second;
-    }
-
-private:
-    std::int64_t primeiroNovo_;
-    std::vector<std::uint32_t> novos_;  // 0 for a pool without a code: no line can name it again
-    std::unordered_map<std::int64_t, std::int64_t> outros_;
-};
-
-std::int64_t maiorId(Banco& b)
-{
-    Instrucao st = b.preparar("SELECT max(id) FROM bolao");
-    return st.passo() ? st.inteiro(0) : 0;
+    Instrucao st = b.preparar("SELECT codigo FROM loterica WHERE removida = 0");
+    while (st.passo())
+        lotericas.emplace(st.vista(0));
+    return lotericas;
 }
 
 struct Importacao final {
-    explicit Importacao(Banco& b) : banco(b), g(b), concurso(concursoAtual(b)), linhaDoBolao(maiorId(b) + 1) {}
+    Importacao(Banco& b, std::optional<std::int64_t> bytes)
+        : lotericas(lotericasAtivas(b)), escrita(b, concursoAtual(b), bytes),
+          linhaDoBolao(escrita.primeiroNovo(), escrita.convemSemIndice() ? escrita.menorId() : escrita.primeiroNovo())
+    {
+        if (escrita.convemSemIndice())
+            escrita.deixarOIndice();
+    }
 
-    Banco& banco;
-    Gravacao g;
-    int concurso;
+    std::unordered_set<std::string> lotericas;
+    EscritaDeBoloes escrita;
     // A second line for a pool this file has already written is a mistake
     // in the file, not a replacement.
     LinhasDosBoloes linhaDoBolao;
@@ -118,57 +51,31 @@ struct Importacao final {
     void conferir(LinhaLida& lida) const
     {
         const LinhaCsv* l = std::get_if<LinhaCsv>(&lida.conteudo);
-        if (l && !g.lotericaExiste(l->loterica))
+        if (l && !lotericas.contains(l->loterica))
             lida.conteudo = Erro{"lotérica desconhecida: " + citarCampo(l->loterica)};
     }
 
     void gravar(std::int64_t numero, const LinhaCsv& l)
     {
-        // A pool with a code is written at once, unless the contest has it
-        // already: one look-up in the index for a new pool, not two. The
-        // line outlives the step: its texts are not copied.
-        g.inserir.ligar(1, concurso).ligarConstante(2, l.loterica);
-        if (l.codigo)
-            g.inserir.ligarConstante(3, *l.codigo);
-        else
-            g.inserir.ligarNulo(3);
-        Gravacao::ligarValores(g.inserir, l);
-        g.inserir.executar();
-        if (banco.mudancas() == 0) {
-            substituiu(numero, l);
+        const EscritaDeBoloes::Gravado g = escrita.gravar(l);
+        if (g.novo) {
+            linhaDoBolao.anotar(g.id, l.codigo ? numero : 0);
+            ++relatorio.importados;
             return;
         }
-        linhaDoBolao.anotar(banco.ultimoId(), l.codigo ? numero : 0);
-        ++relatorio.importados;
-    }
-
-    // The line names a pool already in the contest.
-    void substituiu(std::int64_t numero, const LinhaCsv& l)
-    {
-        g.procurar.ligar(1, concurso).ligarConstante(2, l.loterica).ligarConstante(3, *l.codigo);
-        if (!g.procurar.passo()) {
-            g.procurar.reiniciar();
-            throw ErroBanco(banco.caminho() + ": o bolão " + citarCampo(*l.codigo)
-                            + " não foi gravado nem encontrado");
-        }
-        const std::int64_t id = g.procurar.inteiro(0);
-        const bool igual = g.procurar.inteiro(1) == l.precoCota && g.procurar.inteiro(2) == l.cotas
-            && g.procurar.inteiro(3) == l.disponiveis && Mascara(g.procurar.inteiro(4)) == comTriplos(l.jogos);
-        g.procurar.reiniciar();
-        if (const std::int64_t antes = linhaDoBolao.linha(id); antes != 0) {
+        // The line names a pool already in the contest.
+        if (const std::int64_t antes = linhaDoBolao.linha(g.id); antes != 0) {
             relatorio.rejeitadas.push_back({numero, "o bolão " + citarCampo(*l.codigo) + " da lotérica "
                                                         + citarCampo(l.loterica) + " já veio na linha "
                                                         + std::to_string(antes)});
             return;
         }
-        linhaDoBolao.anotar(id, numero);
-        if (igual) {
+        linhaDoBolao.anotar(g.id, numero);
+        if (g.igual) {
             ++relatorio.inalterados;
             return;
         }
-        g.substituir.ligar(1, id);
-        Gravacao::ligarValores(g.substituir, l);
-        g.substituir.executar();
+        escrita.substituir(g.id, l);
         ++relatorio.importados;
         ++relatorio.substituidos;
     }
@@ -183,41 +90,6 @@ struct ChavesDesligadas final {
     Banco& banco;
 };
 
-// SQLite's page cache, grown as the import goes so that it holds the whole
-// pool-code index: a new pool lands at a random place of it, and once the
-// index outgrows the cache nearly every pool reads a page back from the
-// file and writes another one out. The table itself only grows at its end
-// and needs no room. A small import keeps SQLite's usual 2 MB, and pages
-// take memory only as they are used.
-class CacheDoIndice final {
-public:
-    explicit CacheDoIndice(Banco& b) : banco_(b) {}
-    ~CacheDoIndice()
-    {
-        if (kib_ != padrao)
-            sqlite3_exec(banco_.nativo(), "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
-    }
-    CacheDoIndice(const CacheDoIndice&) = delete;
-    CacheDoIndice& operator=(const CacheDoIndice&) = delete;
-
-    // For an index of `boloes` entries.
-    void ajustar(std::int64_t boloes)
-    {
-        const std::int64_t preciso = std::min(maximo, boloes * bytesPorBolao / 1024);
-        if (preciso <= kib_)
-            return;
-        kib_ = std::min(maximo, preciso + preciso / 4);
-        banco_.executar(("PRAGMA cache_size = -" + std::to_string(kib_)).c_str());
-    }
-
-private:
-    static constexpr std::int64_t padrao = 2000;       // KiB, SQLite's own
-    static constexpr std::int64_t maximo = 1 << 19;    // KiB: the index of some 16 million pools
-    static constexpr std::int64_t bytesPorBolao = 32;  // of the index, pages not quite full
-    Banco& banco_;
-    std::int64_t kib_ = padrao;
-};
-
 }  // namespace
 
 RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::string& nome)
@@ -226,6 +98,7 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
     try {
         // Each failure below leaves the store as it was: nothing is
         // written before the header is read and the store checked.
+        const std::optional<std::int64_t> tamanho = bytesAdiante(csv);
         LeitorCsv leitor(csv);
         verificarIntegridade(banco);
         const bool atualizado = atualizarEsquema(banco);
@@ -234,13 +107,11 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
         // row, would only do it again.
         const ChavesDesligadas chaves(banco);
         Transacao t(banco, Transacao::Tipo::escrita);
-        Importacao im(banco);
+        Importacao im(banco, tamanho);
         im.relatorio.esquemaAtualizado = atualizado;
-        CacheDoIndice cache(banco);
-        const std::int64_t jaNoBanco = im.linhaDoBolao.primeiro() - 1;
         LeituraAdiante adiante(leitor, [&im](LinhaLida& l) { im.conferir(l); });
         for (auto lote = adiante.proximas(); !lote.empty(); lote = adiante.proximas()) {
-            cache.ajustar(jaNoBanco + im.relatorio.importados + std::int64_t(lote.size()));
+            im.escrita.antesDoLote(lote.size());
             for (const LinhaLida& lida : lote) {
                 linha = lida.numero;
                 if (const Erro* e = std::get_if<Erro>(&lida.conteudo))
@@ -250,6 +121,7 @@ RelatorioImportacao importarCsv(Banco& banco, std::istream& csv, const std::stri
             }
         }
         linha = 0;
+        im.escrita.terminar();
         t.confirmar();
         return im.relatorio;
     } catch (const ErroCsv& e) {

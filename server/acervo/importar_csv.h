@@ -2,17 +2,13 @@
 
 #include "server/acervo/banco.h"
 #include "server/acervo/ler_csv.h"
+#include "server/acervo/rejeicao.h"
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace servidor {
-
-struct Rejeicao final {
-    std::int64_t linha = 0;  // counted from 1, the header included
-    std::string motivo;
-};
 
 struct RelatorioImportacao final {
     int importados = 0;    // pools added or replaced

@@ -1,6 +1,6 @@
 #include "server/acervo/ler_csv.h"
 
-#include "server/base/utf8.h"
+#include "server/acervo/tabela_csv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,28 +13,6 @@ namespace {
 constexpr std::int64_t precoMaximo = 100'000'00;  // R$ 100.000,00 per share
 constexpr int cotasMaximas = 100'000;
 constexpr std::size_t maiorCodigo = 64;  // bytes of codigo_bolao
-
-std::string_view aparar(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
-}
-
-std::vector<std::string_view> cortarCampos(std::string_view linha)
-{
-    std::vector<std::string_view> campos;
-    std::size_t inicio = 0;
-    for (;;) {
-        const auto fim = linha.find(';', inicio);
-        campos.push_back(aparar(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
-        if (fim == std::string_view::npos)
-            return campos;
-        inicio = fim + 1;
-    }
-}
 
 std::optional<int> lerInteiro(std::string_view t)
 {
@@ -59,19 +37,6 @@ std::string citarCampo(std::string_view t)
 }
 
 namespace {
-
-// Valid UTF-8 with no control character (C0, DEL or C1).
-bool textoLimpo(std::string_view t)
-{
-    for (std::size_t i = 0; i < t.size();) {
-        const auto b = static_cast<unsigned char>(t[i]);
-        const std::size_t n = sequenciaUtf8(t, i);
-        if (n == 0 || b < 0x20 || b == 0x7f || (n > 1 && controleC1(t, i)))
-            return false;
-        i += n;
-    }
-    return true;
-}
 
 std::optional<std::string> validarCodigo(std::string_view codigo)
 {
@@ -139,9 +104,11 @@ OuErro<LinhaCsv> lerLinha(const CabecalhoCsv& cabecalho, std::string_view linha)
     l.loterica = std::string(campo(0));
     if (cabecalho.posicaoCodigo) {
         const std::string_view codigo = campos[*cabecalho.posicaoCodigo];
-        if (const auto motivo = validarCodigo(codigo))
-            return Erro{*motivo};
-        l.codigo = std::string(codigo);
+        if (!codigo.empty() || !cabecalho.codigoVazioSemCodigo) {
+            if (const auto motivo = validarCodigo(codigo))
+                return Erro{*motivo};
+            l.codigo = std::string(codigo);
+        }
     }
     const auto preco = lerPreco(campo(1));
     if (!preco || *preco <= 0 || *preco > precoMaximo)
@@ -165,24 +132,25 @@ OuErro<LinhaCsv> lerLinha(const CabecalhoCsv& cabecalho, std::string_view linha)
     return l;
 }
 
-LeitorCsv::LeitorCsv(std::istream& entrada) : entrada_(entrada)
+LeitorCsv::LeitorCsv(std::istream& entrada, bool codigoVazioSemCodigo) : entrada_(entrada)
 {
     if (!std::getline(entrada_, texto_)) {
         if (entrada_.bad())
             throw ErroCsv(1, "erro de leitura do arquivo");
         throw ErroCsv(1, "arquivo vazio: falta o cabeçalho");
     }
-    auto c = lerCabecalho(aparar(texto_));
+    auto c = lerCabecalho(apararCampo(texto_));
     if (const Erro* e = std::get_if<Erro>(&c))
         throw ErroCsv(1, e->motivo);
     cabecalho_ = std::get<CabecalhoCsv>(c);
+    cabecalho_.codigoVazioSemCodigo = codigoVazioSemCodigo;
 }
 
 std::optional<LinhaLida> LeitorCsv::proxima()
 {
     while (std::getline(entrada_, texto_)) {
         ++numero_;
-        if (!aparar(texto_).empty())
+        if (!apararCampo(texto_).empty())
             return LinhaLida{numero_, lerLinha(cabecalho_, texto_)};
     }
     // Without this a read error midway would pass for the end of the file.

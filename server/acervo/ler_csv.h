@@ -3,6 +3,7 @@
 // Reading the pools' CSV: its header, its lines, and what is wrong with a
 // bad one. The format is in README-csv.md.
 
+#include "server/acervo/tabela_csv.h"
 #include "server/base/erro.h"
 #include "server/busca/mascara.h"
 
@@ -36,6 +37,9 @@ struct CabecalhoCsv final {
     std::array<std::size_t, camposObrigatorios> posicao{};
     std::optional<std::size_t> posicaoCodigo;  // codigo_bolao
     std::size_t campos = 0;
+    // An empty codigo_bolao is a pool without a code, as a shop's whole list
+    // written out gives it; elsewhere it is a mistake.
+    bool codigoVazioSemCodigo = false;
 };
 
 // The header's name for each of CabecalhoCsv::posicao, and the optional one.
@@ -44,16 +48,6 @@ inline constexpr std::string_view campoCodigo = "codigo_bolao";
 
 OuErro<CabecalhoCsv> lerCabecalho(std::string_view linha);
 OuErro<LinhaCsv> lerLinha(const CabecalhoCsv& cabecalho, std::string_view linha);
-
-// A file that cannot be read as a whole: no header, a bad header, a read error.
-class ErroCsv final : public std::runtime_error {
-public:
-    ErroCsv(std::int64_t linha, const std::string& motivo) : std::runtime_error(motivo), linha_(linha) {}
-    std::int64_t linha() const { return linha_; }
-
-private:
-    std::int64_t linha_;
-};
 
 struct LinhaLida final {
     std::int64_t numero = 0;  // counted from 1, the header included
@@ -64,7 +58,7 @@ struct LinhaLida final {
 // not blank. Throws ErroCsv.
 class LeitorCsv final {
 public:
-    explicit LeitorCsv(std::istream& entrada);
+    explicit LeitorCsv(std::istream& entrada, bool codigoVazioSemCodigo = false);
     const CabecalhoCsv& cabecalho() const { return cabecalho_; }
     // Nothing at the end of the file.
     std::optional<LinhaLida> proxima();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/busca/fatias.h"
+#include "server/busca/guardadas.h"
 #include "server/busca/mascara.h"
 
 #include <array>
@@ -37,6 +38,20 @@ struct Bolao final {
     int cotasDisponiveis = 0;
 };
 
+// What a result line shows of each shop, written once when the set is
+// made (busca/linha.h): the text before the pool's figures, "<name> -
+// <city>/<UF> | ", and the one after them, ";<code>", for every shop one
+// after another in one text.
+struct TextosDasLotericas final {
+    struct Lugar final {
+        std::size_t inicio = 0;
+        std::uint32_t antes = 0;   // its length; "depois" follows it
+        std::uint32_t depois = 0;
+    };
+    std::vector<char> texto;      // with room after the last shop's, for the writer's fixed copies
+    std::vector<Lugar> lugares;  // by shop index
+};
+
 // One shop's standing in a ranking.
 struct Classificacao final {
     std::uint32_t loterica = 0;
@@ -46,7 +61,8 @@ struct Classificacao final {
 };
 
 // Everything the answers need, read once at start and never changed, so the
-// handler threads share it without locks.
+// handler threads share it without locks; only the answers kept for
+// requests asked again change, under locks of their own.
 struct Acervo final {
     int concurso = 0;
     std::array<Jogo, jogosPorConcurso> jogos{};
@@ -59,11 +75,14 @@ struct Acervo final {
     std::vector<std::uint32_t> boloesPorPreco;
     Fatias fatias;
     std::vector<std::vector<std::uint32_t>> boloesDaLoterica;  // by shop index
+    TextosDasLotericas textosDasLotericas;
     std::unordered_map<std::string, std::uint32_t> lotericaPorCodigo;
     std::vector<std::string> nomesDobrados;    // by shop index
     std::vector<std::string> cidadesDobradas;  // by shop index
     std::vector<Classificacao> rankingSecos;
     std::vector<Classificacao> rankingPontos;
+    // Made with the set, and gone with it: a reload starts with none.
+    Guardadas guardadas;
 };
 
 }  // namespace servidor

@@ -1,6 +1,7 @@
 #include "server/busca/busca.h"
 
 #include "server/base/dobrar.h"
+#include "server/busca/linha.h"
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,7 @@ void indexarBoloes(Acervo& a)
     for (const std::uint32_t b : a.boloesPorPreco)
         a.boloesDaLoterica[a.boloes[b].loterica].push_back(b);
     a.fatias = Fatias(mascaras);
+    a.textosDasLotericas = textosDasLotericas(a.lotericas);
 }
 
 Encontrados buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t limite)

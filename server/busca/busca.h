@@ -25,7 +25,8 @@ struct Encontrados final {
 };
 
 // Puts the pools in the order that a search lists them, cheapest share
-// first and then the older pool, and builds what the searches read.
+// first and then the older pool, and builds what the searches read and
+// what their lines show of each shop.
 void indexarBoloes(Acervo& acervo);
 
 // Every pool that fits, in the order of the slices.

@@ -21,15 +21,12 @@ Mascara comTriplos(Mascara m)
 
 int contarDuplos(Mascara m)
 {
-    int n = 0;
-    for (int j = 0; j < jogosPorConcurso; ++j)
-        n += std::popcount(colunasDoJogo(m, j)) == 2;
-    return n;
+    return std::popcount(linhasComDuas(m));
 }
 
 int contarTriplos(Mascara m)
 {
-    return std::popcount(m & (m >> 1) & (m >> 2) & baseDasLinhas());
+    return std::popcount(linhasComTres(m));
 }
 
 std::optional<Colunas> lerColunas(std::string_view texto)

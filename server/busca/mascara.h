@@ -40,6 +40,21 @@ constexpr Mascara noJogo(Colunas c, int jogo) { return Mascara{c} << (3 * jogo);
 // The lowest bit of each row that has any bit of x set.
 constexpr Mascara linhasComAlgum(Mascara x) { return (x | (x >> 1) | (x >> 2)) & baseDasLinhas(); }
 
+// The lowest bit of each row that plays all three columns, exactly two, or
+// exactly one: a row's three bits brought to one place and compared there,
+// so that a count over the 14 rows is one count of bits.
+constexpr Mascara linhasComTres(Mascara x) { return x & (x >> 1) & (x >> 2) & baseDasLinhas(); }
+constexpr Mascara linhasComDuas(Mascara x)
+{
+    const Mascara a = x & baseDasLinhas(), b = (x >> 1) & baseDasLinhas(), c = (x >> 2) & baseDasLinhas();
+    return ((a & b) | (a & c) | (b & c)) & ~(a & b & c);
+}
+constexpr Mascara linhasComUma(Mascara x)
+{
+    const Mascara a = x & baseDasLinhas(), b = (x >> 1) & baseDasLinhas(), c = (x >> 2) & baseDasLinhas();
+    return (a ^ b ^ c) & ~(a & b & c);
+}
+
 // Every row plays at least one column and no bit lies outside the 14 rows.
 bool mascaraValida(Mascara m);
 int contarDuplos(Mascara m);

@@ -6,18 +6,29 @@
 
 namespace servidor {
 
-int pontuar(Mascara colunas, Mascara resultado, Criterio criterio)
+namespace {
+
+// Always inlined, so that it counts with the instructions of the function
+// it is in.
+[[gnu::always_inline]] inline int pontosDe(Mascara colunas, Mascara resultado, Criterio criterio)
 {
     if (criterio == Criterio::pontos)
         return std::popcount(colunas & resultado);
-    int secos = 0;
-    for (int j = 0; j < jogosPorConcurso; ++j) {
-        const Colunas c = colunasDoJogo(colunas, j);
-        secos += std::popcount(c) == 1 && (c & colunasDoJogo(resultado, j));
-    }
-    return secos;
+    return std::popcount(linhasComUma(colunas) & linhasComAlgum(colunas & resultado));
 }
 
+}  // namespace
+
+int pontuar(Mascara colunas, Mascara resultado, Criterio criterio)
+{
+    return pontosDe(colunas, resultado, criterio);
+}
+
+// Every pool of the past contests is counted: with the popcount
+// instruction where the processor has it, though the build targets every x86-64.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 std::vector<Classificacao> classificar(std::span<const Apuracao> apuracoes, Criterio criterio,
                                        std::size_t limite)
 {
@@ -25,7 +36,7 @@ std::vector<Classificacao> classificar(std::span<const Apuracao> apuracoes, Crit
     for (const Apuracao& a : apuracoes) {
         Classificacao& c = porLoterica[a.loterica];
         c.loterica = a.loterica;
-        c.pontos += pontuar(a.colunas, a.resultado, criterio);
+        c.pontos += pontosDe(a.colunas, a.resultado, criterio);
         c.boloes += 1;
         c.investido += a.investido;
     }

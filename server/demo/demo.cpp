@@ -1,12 +1,19 @@
 #include "server/demo/demo.h"
 
+#include "server/acervo/concurso.h"
 #include "server/acervo/esquema.h"
+#include "server/acervo/importar_csv.h"
+#include "server/acervo/jogos_csv.h"
+#include "server/acervo/lotericas.h"
 #include "server/demo/nomes_demo.h"
 
 #include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <functional>
 #include <numeric>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
 namespace servidor {
@@ -42,23 +49,41 @@ Colunas sortearUma(Aleatorio& sorte, std::array<int, 3> pesos)
     return Colunas(1u << sorte.ponderado(pesos));
 }
 
-struct Escritor final {
-    Banco& banco;
-    Instrucao concurso = banco.preparar("INSERT INTO concurso (numero, atual) VALUES (?1, ?2)");
-    Instrucao jogo = banco.preparar(
-        "INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2, resultado) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    Instrucao bolao = banco.preparar(
-        "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, codigo_bolao) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
-    Instrucao loterica = banco.preparar(
-        "INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+// A CSV made as it is read, a line at a time: ten million pools never
+// stand in memory as text.
+class CsvGerado final : public std::streambuf {
+public:
+    // `proxima` writes the next line, its end included, and says false at the end.
+    CsvGerado(std::string cabecalho, std::function<bool(std::string&)> proxima)
+        : linha_(std::move(cabecalho)), proxima_(std::move(proxima))
+    {
+        setg(linha_.data(), linha_.data(), linha_.data() + linha_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        linha_.clear();
+        if (!proxima_(linha_))
+            return traits_type::eof();
+        setg(linha_.data(), linha_.data(), linha_.data() + linha_.size());
+        return traits_type::to_int_type(linha_[0]);
+    }
+
+private:
+    std::string linha_;
+    std::function<bool(std::string&)> proxima_;
 };
 
-std::vector<std::string> gravarLotericas(Aleatorio& sorte, Escritor& e, int quantas)
+std::string comoReais(std::int64_t centavos)
 {
-    std::vector<std::string> codigos;
+    const auto c = centavos % 100;
+    return std::to_string(centavos / 100) + (c < 10 ? ",0" : ",") + std::to_string(c);
+}
+
+std::string csvDasLotericas(Aleatorio& sorte, int quantas, std::vector<std::string>& codigos)
+{
+    std::string t = "codigo;nome;endereco;cidade;uf;telefone\n";
     for (int i = 0; i < quantas; ++i) {
         const std::string codigo = std::to_string(210000 + 37 * i + int(sorte.abaixoDe(37)));
         const auto& cidade = nomes::cidades()[sorte.abaixoDe(std::uint32_t(nomes::cidades().size()))];
@@ -69,11 +94,21 @@ std::vector<std::string> gravarLotericas(Aleatorio& sorte, Escritor& e, int quan
             + std::string(bairro);
         const std::string telefone = "(" + std::string(cidade.ddd) + ") 3" + digitos(sorte, 3) + "-"
             + digitos(sorte, 4);
-        e.loterica.ligar(1, codigo).ligar(2, "Lotérica " + std::string(nome)).ligar(3, endereco);
-        e.loterica.ligar(4, cidade.nome).ligar(5, cidade.uf).ligar(6, telefone).executar();
+        t += codigo + ";Lotérica " + std::string(nome) + ";" + endereco + ";" + std::string(cidade.nome) + ";"
+            + std::string(cidade.uf) + ";" + telefone + "\n";
         codigos.push_back(codigo);
     }
-    return codigos;
+    return t;
+}
+
+std::string csvDosJogos(const std::array<Jogo, jogosPorConcurso>& jogos)
+{
+    std::string t = "ordem;time1;time2;pct1;pctx;pct2\n";
+    for (std::size_t j = 0; j < jogos.size(); ++j)
+        t += std::to_string(j + 1) + ";" + jogos[j].time1 + ";" + jogos[j].time2 + ";"
+            + textoPercentual(jogos[j].pct1) + ";" + textoPercentual(jogos[j].pctX) + ";"
+            + textoPercentual(jogos[j].pct2) + "\n";
+    return t;
 }
 
 // Some shops sell many pools and most sell few, as in life.
@@ -83,15 +118,25 @@ std::size_t sortearLoterica(Aleatorio& sorte, const std::vector<std::size_t>& fa
     return fama[sorte.abaixoDe(sorte.abaixoDe(n) + 1)];
 }
 
-void gravarBoloes(Aleatorio& sorte, Escritor& e, int numero, const std::array<Jogo, jogosPorConcurso>& jogos,
-                  const std::vector<std::string>& codigos, const std::vector<std::size_t>& fama, int quantos,
-                  bool passado)
-{
-    for (int i = 0; i < quantos; ++i) {
+// The pools of one contest, drawn one at a time as the import reads them.
+struct BoloesSorteados final {
+    Aleatorio& sorte;
+    const std::array<Jogo, jogosPorConcurso>& jogos;
+    const std::vector<std::string>& codigos;
+    const std::vector<std::size_t>& fama;
+    int quantos;
+    bool passado;
+    int feitos = 0;
+
+    // The next pool's line of the import format; false once all are drawn.
+    bool proximo(std::string& t)
+    {
+        if (feitos == quantos)
+            return false;
         const Mascara m = sortearColunas(sorte, jogos);
         const std::int64_t apostas = std::int64_t(1) << contarDuplos(m);
         std::int64_t total = apostas * apostaSimples;
-        for (int t = contarTriplos(m); t > 0; --t)
+        for (int k = contarTriplos(m); k > 0; --k)
             total *= 3;
         total = total * 135 / 100;  // the shop's service fee
         const std::int64_t alvo = std::int64_t(sorte.entre(10, 120)) * 100;
@@ -99,30 +144,43 @@ void gravarBoloes(Aleatorio& sorte, Escritor& e, int numero, const std::array<Jo
         const std::int64_t preco = ((total + cotas - 1) / cotas + 49) / 50 * 50;
         const int disponiveis = passado ? (sorte.chance(30) ? sorte.entre(1, std::max(1, cotas / 3)) : 0)
                                         : (sorte.chance(10) ? 0 : sorte.entre(1, cotas));
-        e.bolao.ligar(1, numero).ligar(2, codigos[sortearLoterica(sorte, fama)]).ligar(3, preco);
-        e.bolao.ligar(4, cotas).ligar(5, disponiveis);
-        for (int j = 0; j < jogosPorConcurso; ++j)
-            e.bolao.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
         // The shop's own code, as a shop's file would give it.
-        e.bolao.ligar(20, std::to_string(i + 1));
-        e.bolao.executar();
+        t.append(codigos[sortearLoterica(sorte, fama)]).append(";").append(std::to_string(++feitos));
+        t.append(";").append(comoReais(preco)).append(";").append(std::to_string(cotas));
+        t.append(";").append(std::to_string(disponiveis));
+        for (int j = 0; j < jogosPorConcurso; ++j)
+            t.append(";").append(textoColunas(colunasDoJogo(m, j)));
+        t += '\n';
+        return true;
     }
+};
+
+constexpr const char* cabecalhoDosBoloes = "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;"
+                                           "j3;j4;j5;j6;j7;j8;j9;j10;j11;j12;j13;j14\n";
+
+// Every step goes through the operator's own commands: a demo that opens,
+// takes pools and records results as a season does.
+void exigir(const Mudanca& m, const char* oQue)
+{
+    if (!m.rejeitadas.empty())
+        throw ErroBanco(std::string("a demonstração não gravou ") + oQue + ": linha "
+                        + std::to_string(m.rejeitadas.front().linha) + ": " + m.rejeitadas.front().motivo);
 }
 
-void gravarConcurso(Aleatorio& sorte, Escritor& e, int numero, bool atual,
-                    const std::array<Jogo, jogosPorConcurso>& jogos)
+void importarBoloes(Banco& banco, BoloesSorteados boloes)
 {
-    e.concurso.ligar(1, numero).ligar(2, atual ? 1 : 0).executar();
-    for (int j = 0; j < jogosPorConcurso; ++j) {
-        const Jogo& jogo = jogos[std::size_t(j)];
-        e.jogo.ligar(1, numero).ligar(2, j + 1).ligar(3, jogo.time1).ligar(4, jogo.time2);
-        e.jogo.ligar(5, jogo.pct1).ligar(6, jogo.pctX).ligar(7, jogo.pct2);
-        if (atual)
-            e.jogo.ligarNulo(8);
-        else
-            e.jogo.ligar(8, textoColunas(sortearUma(sorte, pesosDoJogo(jogo))));
-        e.jogo.executar();
-    }
+    CsvGerado gerado(cabecalhoDosBoloes, [&boloes](std::string& t) { return boloes.proximo(t); });
+    std::istream csv(&gerado);
+    const RelatorioImportacao r = importarCsv(banco, csv, "demonstração");
+    if (!r.rejeitadas.empty())
+        throw ErroBanco("a demonstração não gravou os bolões: linha " + std::to_string(r.rejeitadas.front().linha)
+                        + ": " + r.rejeitadas.front().motivo);
+}
+
+void abrir(Banco& banco, int numero, const std::array<Jogo, jogosPorConcurso>& jogos)
+{
+    std::istringstream csv(csvDosJogos(jogos));
+    exigir(abrirConcurso(banco, numero, csv), "um concurso");
 }
 
 }  // namespace
@@ -180,25 +238,37 @@ Mascara sortearColunas(Aleatorio& sorte, const std::array<Jogo, jogosPorConcurso
 
 void gerarDemo(Banco& banco, const TamanhoDemo& tamanho, std::uint64_t semente)
 {
+    // Drawn in the order the demo has always drawn them, so that it stays
+    // the same data: the shops, the current contest and its pools, then the
+    // past contests from the oldest. Written in the order of a season.
     Aleatorio sorte(semente);
-    criarEsquema(banco);
-    Transacao t(banco, Transacao::Tipo::escrita);
-    Escritor e{banco};
-    const std::vector<std::string> codigos = gravarLotericas(sorte, e, tamanho.lotericas);
+    std::vector<std::string> codigos;
+    std::istringstream lotericas(csvDasLotericas(sorte, tamanho.lotericas, codigos));
     std::vector<std::size_t> fama(codigos.size());
     std::iota(fama.begin(), fama.end(), 0);
     embaralhar(sorte, fama);
-
     const auto jogosAtuais = sortearJogos(sorte);
-    gravarConcurso(sorte, e, numeroConcursoDemo, true, jogosAtuais);
-    gravarBoloes(sorte, e, numeroConcursoDemo, jogosAtuais, codigos, fama, tamanho.boloes, false);
+    Aleatorio sorteDosAtuais = sorte;
+    {
+        BoloesSorteados pular{sorte, jogosAtuais, codigos, fama, tamanho.boloes, false};
+        for (std::string t; pular.proximo(t); t.clear()) {
+        }
+    }
+
+    criarEsquema(banco);
+    exigir(importarLotericas(banco, lotericas), "as lotéricas");
     for (int k = tamanho.concursosPassados; k >= 1; --k) {
         const int numero = numeroConcursoDemo - k;
         const auto jogos = sortearJogos(sorte);
-        gravarConcurso(sorte, e, numero, false, jogos);
-        gravarBoloes(sorte, e, numero, jogos, codigos, fama, tamanho.boloesPorConcursoPassado, true);
+        std::string resultados;
+        for (const Jogo& jogo : jogos)
+            resultados += textoColunas(sortearUma(sorte, pesosDoJogo(jogo)));
+        abrir(banco, numero, jogos);
+        importarBoloes(banco, {sorte, jogos, codigos, fama, tamanho.boloesPorConcursoPassado, true});
+        gravarResultados(banco, numero, resultados);
     }
-    t.confirmar();
+    abrir(banco, numeroConcursoDemo, jogosAtuais);
+    importarBoloes(banco, {sorteDosAtuais, jogosAtuais, codigos, fama, tamanho.boloes, false});
 }
 
 void gerarDemoEmArquivo(const std::string& caminho, const TamanhoDemo& tamanho)

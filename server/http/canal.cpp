@@ -54,7 +54,7 @@ struct Canal::EmCurso final {
     // As made anew, but with what its strings had made room for.
     void recomecar(const Ambiente& a)
     {
-        leitor.emplace(a.limites.memoriaPorConexao, a.limites.corpoMaximo, &a.regra);
+        leitor.emplace(a.limites.memoriaPorConexao, a.limites.regra);
         entrada.clear();
         inicio = fimNoBloco = 0;
         noBloco = aguardando = false;
@@ -204,7 +204,9 @@ Canal::Seguir Canal::seguir()
             continue;
         case LeitorDePedidos::Tipo::recusa:
             agenda_.pedidoInteiro(c_);
-            responder(Resposta{e.leitor->recusa().status, corpoDeErro(e.leitor->recusa().motivo), {}, {}}, true);
+            responder(Resposta{e.leitor->recusa().status, corpoDeErro(e.leitor->recusa().motivo), {},
+                               e.leitor->recusa().campos},
+                      true);
             continue;
         case LeitorDePedidos::Tipo::maisBytes:
             if (!reservarCorpo())
@@ -440,15 +442,11 @@ void Canal::atenderPedido()
     const auto alvo = alvoDeOrigem(p.alvo);
     if (const Erro* e = std::get_if<Erro>(&alvo))
         return responder(Resposta{400, corpoDeErro(e->motivo), {}, {}}, false);
-    thread_local std::vector<CampoHttp> campos;
-    campos.clear();
-    for (const auto& [nome, valor] : p.campos)
-        campos.push_back({nome, valor});
     PedidoHttp pedido;
     pedido.metodo = p.metodo;
     pedido.alvo = std::get<std::string_view>(alvo);
     pedido.endereco = textoDoEndereco(c_.endereco);
-    pedido.campos = campos;
+    pedido.campos = p.campos;
     pedido.corpo = p.corpo;
     // A failure inside is answered, in the server's own words, and ends only this connection.
     Resposta r;
@@ -520,12 +518,9 @@ void Canal::respostaTerminada()
     c_.jaAtendeu = true;
     // Idle only when nothing of another request has come.
     const bool nadaMais = pendentes().empty();
-    if (nadaMais) {
-        e.leitor->esquecer();
-        if (!e.noBloco) {
-            e.entrada = std::string();
-            e.inicio = 0;
-        }
+    if (nadaMais && !e.noBloco) {
+        e.entrada = std::string();
+        e.inicio = 0;
     }
     agenda_.esperarPedido(c_, nadaMais);
 }

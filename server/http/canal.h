@@ -31,7 +31,6 @@ struct Ambiente final {
     const Atendente& atendente;
     Registro* registro;
     const LimitesHttp& limites;
-    const RegraDoOuvinte& regra;
     Quadro& quadro;
     Relogio& relogio;
     const std::atomic<bool>& parando;  // stopping: each connection ends after its answer

@@ -1,56 +1,55 @@
 #include "server/http/leitura.h"
 
+#include "server/base/caracteres.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace servidor {
 
 namespace {
 
-const RegraDoOuvinte& regraDosJogadores()
+// What a connection keeps of a request's fields and body once it is answered.
+constexpr std::size_t guardadoEntrePedidos = 8192;
+
+void esvaziar(std::string& s)
 {
-    static const RegraDoOuvinte regra;
-    return regra;
+    if (s.capacity() > guardadoEntrePedidos)
+        s = std::string();
+    else
+        s.clear();
 }
 
 }  // namespace
 
-LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, std::size_t corpoMaximo, const RegraDoOuvinte* regra)
-    : cabecaMaxima_(cabecaMaxima),
-      corpoMaximo_(regra && regra->corpoMaximo > 0 ? regra->corpoMaximo : corpoMaximo),
-      regra_(regra ? *regra : regraDosJogadores()),
-      guardar_(regra_.corpoMaximo > 0),
-      cabeca_(corpoMaximo_, &regra_.metodos),
-      pedacos_(corpoMaximo_)
+LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, RegraDoOuvinte regra)
+    : cabecaMaxima_(cabecaMaxima), regra_(std::move(regra)), cabeca_(regra_)
 {
-}
-
-void LeitorDePedidos::esquecer()
-{
-    pedido_.alvo = std::string();
-    pedido_.campos = {};
-    pedido_.corpo = std::string();
 }
 
 LeitorDePedidos::Passo LeitorDePedidos::ler(std::string_view dados)
 {
+    if (entregue_)
+        esquecerPedido();
     switch (estado_) {
     case Estado::cabeca:
         return aCabeca(dados);
-    case Estado::tamanho: {
+    case Estado::corpo: {
         const auto n = std::size_t(std::min<std::uint64_t>(faltam_, dados.size()));
-        if (guardar_)
-            pedido_.corpo.append(dados.substr(0, n));
+        pedido_.corpo.append(dados.substr(0, n));
         faltam_ -= n;
         return faltam_ == 0 ? inteiro(n) : Passo{Tipo::maisBytes, n};
     }
-    case Estado::pedacos: {
-        LeitorDePedacos::Passo p = pedacos_.continuar(dados);
-        if (p.recusa)
-            return recusar(std::move(*p.recusa), p.consumidos);
-        return p.fim ? inteiro(p.consumidos) : Passo{Tipo::maisBytes, p.consumidos};
-    }
     }
     return {};
+}
+
+void LeitorDePedidos::esquecerPedido()
+{
+    entregue_ = false;
+    pedido_.campos.clear();
+    esvaziar(pedido_.texto_);
+    esvaziar(pedido_.corpo);
 }
 
 LeitorDePedidos::Passo LeitorDePedidos::aCabeca(std::string_view dados)
@@ -79,36 +78,34 @@ LeitorDePedidos::Passo LeitorDePedidos::aCabeca(std::string_view dados)
     pedido_.http11 = c.http11;
     pedido_.manter = c.manter;
     pedido_.manterEmHttp10 = c.manterEmHttp10;
+    guardarCampos(c);
+    const std::size_t bytes = c.bytes;
+    if (c.tamanho == 0)
+        return inteiro(bytes);
+    // Within the listener's bound: conferirCabecalhos() saw to it.
+    estado_ = Estado::corpo;
+    faltam_ = c.tamanho;
+    // An HTTP/1.0 client never waits for it.
+    return {c.pedeContinuar && c.http11 ? Tipo::continuar : Tipo::maisBytes, bytes};
+}
+
+void LeitorDePedidos::guardarCampos(const Cabeca& c)
+{
+    std::size_t total = 0;
+    for (const auto& [nome, valor] : c.campos)
+        total += nome.size() + valor.size();
+    // Reserved first, so that the views taken below stay where they point.
+    pedido_.texto_.clear();
+    pedido_.texto_.reserve(total);
     pedido_.campos.clear();
     for (const auto& [nome, valor] : c.campos) {
-        std::string minusculo(nome);
-        for (char& ch : minusculo)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch - 'A' + 'a');
-        pedido_.campos.emplace_back(std::move(minusculo), std::string(valor));
+        const std::size_t n = pedido_.texto_.size();
+        pedido_.texto_.append(nome).append(valor);
+        std::transform(pedido_.texto_.begin() + std::ptrdiff_t(n), pedido_.texto_.begin() + std::ptrdiff_t(n + nome.size()),
+                       pedido_.texto_.begin() + std::ptrdiff_t(n), minuscula);
+        const std::string_view t = pedido_.texto_;
+        pedido_.campos.push_back({t.substr(n, nome.size()), t.substr(n + nome.size(), valor.size())});
     }
-    pedido_.corpo.clear();
-    const std::size_t bytes = c.bytes;
-    const bool pedeContinuar = c.pedeContinuar && c.http11;
-    switch (c.corpo) {
-    case FormaDoCorpo::nenhum:
-        return inteiro(bytes);
-    case FormaDoCorpo::tamanho:
-        estado_ = Estado::tamanho;
-        faltam_ = c.tamanho;
-        // Held whole, at its size: the bound was checked with the head.
-        if (guardar_)
-            pedido_.corpo.reserve(std::size_t(c.tamanho));
-        break;
-    case FormaDoCorpo::pedacos:
-        // A body kept comes with its length, so that its room is known before it is read.
-        if (guardar_)
-            return recusar(Recusa{411, "corpo sem Content-Length"}, bytes);
-        estado_ = Estado::pedacos;
-        pedacos_ = LeitorDePedacos(corpoMaximo_);
-        break;
-    }
-    return {pedeContinuar ? Tipo::continuar : Tipo::maisBytes, bytes};
 }
 
 LeitorDePedidos::Passo LeitorDePedidos::recusar(Recusa r, std::size_t consumidos)
@@ -121,6 +118,7 @@ LeitorDePedidos::Passo LeitorDePedidos::inteiro(std::size_t consumidos)
 {
     estado_ = Estado::cabeca;
     comecou_ = false;
+    entregue_ = true;
     cabeca_.recomecar();
     return {Tipo::pedido, consumidos};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/regra.h"
+
 #include <chrono>
 #include <cstddef>
 
@@ -27,7 +29,6 @@ struct LimitesHttp final {
     std::chrono::milliseconds prazoOcioso{0};
     unsigned segundosOcioso = 10;               // an answer of which no byte is taken for this long is cut
     std::size_t memoriaPorConexao = 32 * 1024;  // also bounds the request head
-    std::size_t corpoMaximo = 64 * 1024;        // the client never sends a body
     std::size_t alvoMaximo = 8192;              // its longest target is under 1 KB
     // Answers held for clients that read them slowly, all together. The
     // largest answer (every pool of a contest) is about 115 KB, so this is
@@ -42,6 +43,9 @@ struct LimitesHttp final {
     // From this share of `conexoes` on, room is made ahead of newcomers.
     unsigned percentualCheio = 90;
     unsigned fios = 0;  // 0: one per core
+    // What this listener takes: on the players' port the client's GETs,
+    // which never carry a body.
+    RegraDoOuvinte regra;
 };
 
 // The shops' publishing listener: behind nginx, so every connection comes
@@ -54,7 +58,7 @@ inline LimitesHttp limitesDaPublicacao()
     l.conexoesPorEndereco = 0;
     l.prazoPedido = std::chrono::seconds(120);
     l.prazoOcioso = std::chrono::seconds(10);
-    l.corpoMaximo = std::size_t(16) << 20;
+    l.regra = regraDaPublicacao();
     l.corposMaximo = std::size_t(64) << 20;
     l.retidoMaximo = std::size_t(64) << 20;
     l.fios = 2;

@@ -354,15 +354,13 @@ private:
 // One listener: its limits, rule, table and threads.
 struct Casa final {
     LimitesHttp limites;
-    RegraDoOuvinte regra;
     Quadro quadro;
     Ambiente ambiente;
     std::vector<std::unique_ptr<Fio>> fios;
     int escuta = -1;
 
-    Casa(const Atendente& a, Registro* r, LimitesHttp l, RegraDoOuvinte g, Relogio& relogio,
-         const std::atomic<bool>& parando)
-        : limites(l), regra(std::move(g)), quadro(limites), ambiente{a, r, limites, regra, quadro, relogio, parando}
+    Casa(const Atendente& a, Registro* r, LimitesHttp l, Relogio& relogio, const std::atomic<bool>& parando)
+        : limites(std::move(l)), quadro(limites), ambiente{a, r, limites, quadro, relogio, parando}
     {
     }
     ~Casa()
@@ -447,12 +445,11 @@ bool ServidorHttp::iniciar(int escuta)
 
 bool ServidorHttp::iniciar(int escuta, const Ouvinte& outro)
 {
-    d_->jogadores = std::make_unique<Casa>(d_->atendente, d_->registro, d_->limites, RegraDoOuvinte{}, d_->relogio,
-                                           d_->parando);
+    d_->jogadores = std::make_unique<Casa>(d_->atendente, d_->registro, d_->limites, d_->relogio, d_->parando);
     bool pronto = d_->jogadores->iniciar(escuta, d_->sincronia);
     if (outro.escuta >= 0) {
         d_->outro = std::make_unique<Casa>(outro.atendente ? *outro.atendente : d_->atendente, d_->registro,
-                                           outro.limites, outro.regra, d_->relogio, d_->parando);
+                                           outro.limites, d_->relogio, d_->parando);
         pronto = d_->outro->iniciar(outro.escuta, d_->sincronia) && pronto;
     }
     if (!pronto) {

@@ -16,19 +16,12 @@ class Registro;
 // The threads a listener serves on: `fios`, or one a core.
 unsigned fiosDe(const LimitesHttp& limites);
 
-// What the shops' publishing listener takes: their files, by Content-Length.
-inline RegraDoOuvinte regraDaPublicacao()
-{
-    return RegraDoOuvinte{{"GET", "HEAD", "PUT", "DELETE"}, std::size_t(16) << 20};
-}
-
 // A listener beside the players' port, served on threads of its own with
-// its own handler, rule, limits and counts, so that what it does never
-// waits on the players' requests nor they on it.
+// its own handler, limits (its rule among them) and counts, so that what it
+// does never waits on the players' requests nor they on it.
 struct Ouvinte final {
     int escuta = -1;  // listening; the server's to close from iniciar() on
     const Atendente* atendente = nullptr;
-    RegraDoOuvinte regra = regraDaPublicacao();
     LimitesHttp limites = limitesDaPublicacao();
 };
 

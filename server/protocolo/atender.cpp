@@ -32,6 +32,28 @@ struct Despacho final {
     std::string operator()(const PedidoRanking& p) const { return respostaRanking(acervo, p.criterio); }
 };
 
+// What an answer depends on, under which the set keeps it: the kind of
+// request and, for a pool search, the filter its marks and tolerances
+// make, so that two picks that ask the same share one answer.
+struct Chave final {
+    std::string operator()(const PedidoConcurso&) const { return "c"; }
+
+    std::string operator()(const PedidoBoloes& p) const
+    {
+        const Filtro f = montarFiltro(p.palpite, p.toleranciaTriplos, p.toleranciaAmarelos);
+        std::string c = "b";
+        for (const Mascara m : {f.relevantes, f.exigidos, f.triplos, f.amarelos})
+            c.append(reinterpret_cast<const char*>(&m), sizeof m);
+        // A tolerance matters only where some mark can miss.
+        const int tp = f.triplos != 0 ? f.toleranciaTriplos : 0, ap = f.amarelos != 0 ? f.toleranciaAmarelos : 0;
+        return c + char('0' + tp) + char('0' + ap) + (f.impossivel ? '!' : '.');
+    }
+
+    std::string operator()(const PedidoLoterica& p) const { return "l" + p.texto; }
+    std::string operator()(const PedidoDetalhes& p) const { return "d" + p.codigo; }
+    std::string operator()(const PedidoRanking& p) const { return p.criterio == Criterio::secos ? "rs" : "rp"; }
+};
+
 }  // namespace
 
 Resposta atender(const Acervo& acervo, std::string_view alvo)
@@ -39,7 +61,13 @@ Resposta atender(const Acervo& acervo, std::string_view alvo)
     const OuErro<Pedido> pedido = lerPedido(alvo);
     if (const Erro* e = std::get_if<Erro>(&pedido))
         return {400, corpoDeErro(e->motivo), {}, {}};
-    return {200, std::visit(Despacho{acervo}, std::get<Pedido>(pedido)), {}, {}};
+    const Pedido& p = std::get<Pedido>(pedido);
+    const std::string chave = std::visit(Chave{}, p);
+    if (const auto guardada = acervo.guardadas->achar(chave))
+        return {200, *guardada, {}, {}};
+    std::string corpo = std::visit(Despacho{acervo}, p);
+    acervo.guardadas->guardar(chave, std::make_shared<const std::string>(corpo));
+    return {200, std::move(corpo), {}, {}};
 }
 
 Resposta AtendenteLoteca::atender(const PedidoHttp& pedido) const

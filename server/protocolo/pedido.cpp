@@ -1,7 +1,8 @@
 #include "server/protocolo/pedido.h"
 
-#include "server/protocolo/url.h"
+#include "server/base/caracteres.h"
 #include "server/base/utf8.h"
+#include "server/protocolo/url.h"
 
 #include <optional>
 #include <vector>
@@ -36,15 +37,6 @@ std::vector<std::string_view> cortar(std::string_view texto, char separador)
             return pedacos;
         inicio = fim + 1;
     }
-}
-
-std::string_view aparar(std::string_view t)
-{
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return t;
 }
 
 class Campos final {
@@ -105,7 +97,7 @@ OuErro<Pedido> lerLoterica(std::string_view bruto)
     const std::string texto = decodificarPercentual(bruto);
     if (!utf8Valido(texto))
         return Erro{"texto de pesquisa não é UTF-8"};
-    const std::string_view aparado = aparar(texto);
+    const std::string_view aparado = aparar(texto, " ");
     if (aparado.empty())
         return Erro{"texto de pesquisa vazio"};
     if (aparado.size() > maximoTextoPesquisa)
@@ -121,7 +113,7 @@ OuErro<Pedido> lerDetalhes(std::string_view bruto)
     const auto ponto = linha.rfind(';');
     if (ponto == std::string::npos)
         return Erro{"linha sem código de lotérica"};
-    const std::string_view codigo = aparar(std::string_view(linha).substr(ponto + 1));
+    const std::string_view codigo = aparar(std::string_view(linha).substr(ponto + 1), " ");
     if (codigo.empty())
         return Erro{"linha sem código de lotérica"};
     return PedidoDetalhes{std::string(codigo)};

@@ -1,8 +1,7 @@
 #include "server/protocolo/respostas.h"
 
 #include "server/base/formato.h"
-
-#include <charconv>
+#include "server/busca/linha.h"
 
 namespace servidor {
 
@@ -34,46 +33,17 @@ std::string respostaConcurso(const Acervo& a)
     return texto;
 }
 
-// Written piece by piece onto the end of the answer: a list of a thousand
-// lines is then one text grown a few times, not thousands of short ones
-// made, joined and freed.
-void anexarLinhaDeResultado(std::string& t, const Acervo& a, const Achado& achado)
-{
-    const Bolao& b = a.boloes[achado.bolao];
-    const Mascara m = a.mascaras[achado.bolao];
-    const Loterica& l = a.lotericas[b.loterica];
-    t.append(l.nome).append(" - ").append(l.cidade).append(1, '/').append(l.uf).append(" | ");
-    anexarContagem(t, contarTriplos(m), "triplo", "triplos");
-    t += ", ";
-    anexarContagem(t, contarDuplos(m), "duplo", "duplos");
-    t += " | ";
-    anexarReais(t, b.precoCota);
-    t += " a cota | ";
-    if (b.cotasDisponiveis == 0) {
-        t += "esgotado";
-    } else {
-        anexarContagem(t, b.cotasDisponiveis, "cota", "cotas");
-        t += " à venda";
-    }
-    if (achado.erros > 0) {
-        t += " | ";
-        anexarContagem(t, achado.erros, "erro", "erros");
-    }
-    char numero[24];
-    const char* fim = std::to_chars(numero, numero + sizeof numero, b.id).ptr;
-    t.append(" | bolão ").append(numero, std::size_t(fim - numero)).append(1, ';').append(l.codigo);
-}
-
 std::string linhaDeResultado(const Acervo& a, const Achado& achado)
 {
-    std::string t;
-    anexarLinhaDeResultado(t, a, achado);
+    std::string t = linhasDeResultado(a, {&achado, 1});
+    t.resize(t.size() - crlf.size());
     return t;
 }
 
-std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar)
+std::string avisoDeCorte(std::size_t listados, std::size_t cabem, std::string_view comoEstreitar)
 {
-    return "mais " + contagem(std::int64_t(aMais), "bolão cabe", "bolões cabem") + " nesta pesquisa: "
+    const std::string primeiros = listados == 1 ? "o primeiro" : "os " + milhares(std::int64_t(listados)) + " primeiros";
+    return primeiros + " de " + contagem(std::int64_t(cabem), "bolão que cabe", "bolões que cabem") + " nesta pesquisa: "
         + std::string(comoEstreitar);
 }
 
@@ -81,15 +51,9 @@ std::string respostaResultados(const Acervo& a, const Encontrados& e, std::strin
 {
     if (e.achados.empty())
         return std::string(semResultados);
-    std::string texto;
-    texto.reserve(e.achados.size() * 128);  // about the length of a line
-    for (const Achado& achado : e.achados) {
-        anexarLinhaDeResultado(texto, a, achado);
-        texto += crlf;
-    }
-    if (e.cabem > e.achados.size())
-        texto += linha(avisoDeCorte(e.cabem - e.achados.size(), comoEstreitar));
-    return texto;
+    if (e.cabem <= e.achados.size())
+        return linhasDeResultado(a, e.achados);
+    return linhasDeResultado(a, e.achados, avisoDeCorte(e.achados.size(), e.cabem, comoEstreitar));
 }
 
 std::string respostaDetalhes(const Acervo& a, std::string_view codigo)

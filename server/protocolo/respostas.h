@@ -24,11 +24,12 @@ std::string linhaDeResultado(const Acervo& acervo, const Achado& achado);
 inline constexpr std::string_view estreitarPesquisa = "marque mais jogos para estreitar a busca";
 inline constexpr std::string_view estreitarLoterica = "escreva o código ou mais do nome para estreitar a busca";
 
-// The note after a cut-off list: no ";", so opening it asks nothing.
-std::string avisoDeCorte(std::size_t aMais, std::string_view comoEstreitar);
+// The note before a cut list, with both figures: no ";", so opening it
+// asks nothing.
+std::string avisoDeCorte(std::size_t listados, std::size_t cabem, std::string_view comoEstreitar);
 
 // The lines, each ended by CR LF, or the bare "sem resultados"; when more
-// pools fit than are listed, the note follows as one more line.
+// pools fit than are listed, the note comes first, as a line of its own.
 std::string respostaResultados(const Acervo& acervo, const Encontrados& encontrados,
                                std::string_view comoEstreitar);
 

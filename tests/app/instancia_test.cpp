@@ -125,12 +125,13 @@ TEST(InstanciaUnica, PrivateFolderIsUsedOnlyWhenItIsTheUsersAlone)
         const char* nome;
         std::function<void(const QString& pasta, const QString& fora)> preparar;
         QString razao;  // empty: the folder is used
+        mode_t modo = 0;  // the used folder's mode afterwards
     };
     const auto criar = criarPasta;
     const Caso casos[] = {
-        {"missing: made 0700", [](const QString&, const QString&) {}, {}},
-        {"already there, 0700", [&](const QString& p, const QString&) { criar(p, 0700); }, {}},
-        {"already there, 0755", [&](const QString& p, const QString&) { criar(p, 0755); }, {}},
+        {"missing: made 0700", [](const QString&, const QString&) {}, {}, 0700},
+        {"already there, 0700", [&](const QString& p, const QString&) { criar(p, 0700); }, {}, 0700},
+        {"already there, 0755: left as it is", [&](const QString& p, const QString&) { criar(p, 0755); }, {}, 0755},
         {"a link to a folder of the user's",
          [&](const QString& p, const QString& fora) {
              criar(fora, 0700);
@@ -159,14 +160,18 @@ TEST(InstanciaUnica, PrivateFolderIsUsedOnlyWhenItIsTheUsersAlone)
         const bool foraExistia = QFileInfo::exists(fora);
 
         InstanciaPorTrava trava(QList<InstanciaPorTrava::Pasta>{{pasta, true}});
+        // With no umask to take bits away, the mode is what the program asked for.
+        const mode_t mascara = ::umask(0);
         const Situacao situacao = trava.verificar();
+        ::umask(mascara);
         if (c.razao.isEmpty()) {
             EXPECT_EQ(situacao, Situacao::Livre);
             struct stat visto {};
             ASSERT_EQ(::lstat(QFile::encodeName(pasta).constData(), &visto), 0);
             EXPECT_TRUE(S_ISDIR(visto.st_mode));
             EXPECT_EQ(visto.st_uid, ::geteuid());
-            EXPECT_EQ(visto.st_mode & 022, 0u);
+            EXPECT_EQ(visto.st_mode & 07777, c.modo)
+                << "mode " << std::oct << (visto.st_mode & 07777) << " instead of " << c.modo;
             EXPECT_TRUE(QFileInfo::exists(pasta + u"/quinvara.lock"_s));
             continue;
         }

@@ -47,7 +47,7 @@ bool JanelaTeste::iniciarComoEsta()
     return janela->carregar();
 }
 
-void quandoModalAbrir(std::function<void(QWidget*)> acao)
+QPointer<QTimer> quandoModalAbrir(std::function<void(QWidget*)> acao)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
@@ -59,4 +59,5 @@ void quandoModalAbrir(std::function<void(QWidget*)> acao)
         }
     });
     timer->start();
+    return timer;
 }

@@ -8,6 +8,8 @@
 #include "theme/seletor_cor.h"
 
 #include <QByteArray>
+#include <QPointer>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -58,4 +60,5 @@ public:
 };
 
 // Runs `acao` on the next modal window that opens, from inside its exec().
-void quandoModalAbrir(std::function<void(QWidget*)> acao);
+// The watch ends by itself once it has run; deleting it ends it before.
+QPointer<QTimer> quandoModalAbrir(std::function<void(QWidget*)> acao);

@@ -216,6 +216,37 @@ TEST_F(LinhasEstranhas, ControlesDesenhadosComoFigurasCadaLinhaNaSuaFileira)
     EXPECT_TRUE(detalhesVistos == detalhesEsperados) << "the details must be drawn with their controls as pictures";
 }
 
+// The pictures of control characters tell them apart, in the list and on the
+// board, with the fonts the package depends on: NUL, ESC, BEL, LF, CR and a
+// line separator are six different drawings, and none is the box of a
+// character no font has.
+TEST_F(LinhasEstranhas, CadaControleTemUmaFiguraSua)
+{
+    const QList<QByteArray> controles{QByteArray(1, '\0'), "\x1b", "\a", "\n", "\r", "\xE2\x80\xA8"};
+    const QByteArray semFonte = "\xCD\xB8";  // U+0378, which no font draws
+    QByteArray concurso;
+    for (const QByteArray& c : controles + QList<QByteArray>{semFonte})
+        concurso += "Time" + c + "\r\n45\r\n30\r\nFora\r\n25\r\n\r\n";
+    iniciar(concurso + concursoDeTeste(7));
+    QByteArray linhas;
+    for (const QByteArray& c : controles + QList<QByteArray>{semFonte})
+        linhas += "lin" + c + "ha\r\n";
+    resposta = linhas;
+    QTest::mouseClick(j().Command1, Qt::LeftButton);
+    ASSERT_EQ(j().List1->quantidade(), 7);
+    const QList<QImage> naLista = fileiras(j().List1, pintado(j().List1->viewport()));
+    QList<QImage> noTabuleiro;
+    for (int i = 0; i < 7; ++i)
+        noTabuleiro << pintado(j().Label1[i]);
+    const char* nomes[] = {"NUL", "ESC", "BEL", "LF", "CR", "LS", "no font's box"};
+    for (const auto& [onde, imagens] : {std::pair{"list", naLista}, std::pair{"board", noTabuleiro}}) {
+        SCOPED_TRACE(onde);
+        for (int a = 0; a < 6; ++a)
+            for (int b = a + 1; b < 7; ++b)
+                EXPECT_FALSE(imagens[a] == imagens[b]) << nomes[a] << " is drawn as " << nomes[b];
+    }
+}
+
 // Direction controls in each of the board's captions do not act on what is
 // drawn: rows 0 and 2 hold row 1's texts with a control that would visibly
 // reorder each caption (an override before the name, before the middle figure).

@@ -3,6 +3,7 @@
 #include "common/lista_texto.h"
 #include "search/form2.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTimer>
 #include <QTest>
 #include <QScreen>
 #include <QUrl>
@@ -197,6 +199,74 @@ TEST_F(PesquisasNaJanela, CheckBoxChoosesBetweenOneAndTwoClicks)
     EXPECT_EQ(j.Label7->text(), QString()) << "opening leaves the count label alone";
 }
 
+// A key raises Click only when it moves the selection: the keys that leave
+// it where it is open nothing a second time.
+TEST_F(PesquisasNaJanela, KeysOnTheListRaiseClickOnlyWhenTheSelectionMoves)
+{
+    Form1& j = *t.janela;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    // No ";": a Click opens nothing, so only the signal tells.
+    const QStringList linhas{u"Loteria Alfa"_s, u"Banca Beta"_s, u"Loteria Gama"_s, u"Casa Delta"_s};
+    const struct {
+        const char* nome;
+        int antes;  // the selected line, -1 for none
+        Qt::Key tecla;
+        int depois;
+        bool clique;
+    } casos[] = {
+        {"Down from line 1", 0, Qt::Key_Down, 1, true},
+        {"Up from line 2", 1, Qt::Key_Up, 0, true},
+        {"Up on the first line", 0, Qt::Key_Up, 0, false},
+        {"Home on line 1", 0, Qt::Key_Home, 0, false},
+        {"End on the last line", 3, Qt::Key_End, 3, false},
+        {"Down on the last line", 3, Qt::Key_Down, 3, false},
+        {"End from line 1", 0, Qt::Key_End, 3, true},
+        {"a letter that starts the next line with it", 0, Qt::Key_L, 2, true},
+        {"a letter that matches nothing", 1, Qt::Key_Z, 1, false},
+        {"Down with no line chosen: line 1, not 2", -1, Qt::Key_Down, 0, true},
+        {"Home with no line chosen", -1, Qt::Key_Home, 0, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        j.List1->definirLinhas(linhas);
+        j.List1->setFocus(Qt::TabFocusReason);
+        if (caso.antes >= 0)
+            j.List1->selecionar(caso.antes);
+        ASSERT_EQ(j.List1->indiceSelecionado(), caso.antes);
+        int cliques = 0;
+        const QMetaObject::Connection contar = QObject::connect(j.List1, &ListaTexto::clique, [&cliques] { ++cliques; });
+        QTest::keyClick(j.List1, caso.tecla);
+        QObject::disconnect(contar);
+        EXPECT_EQ(j.List1->indiceSelecionado(), caso.depois);
+        EXPECT_EQ(cliques, caso.clique ? 1 : 0) << "Click must be raised exactly when the selection moves";
+    }
+}
+
+// Tab into the list puts its cursor on line 1 without choosing it; the first
+// Down then opens line 1, as a click on it would, not line 2.
+TEST_F(PesquisasNaJanela, TabIntoTheListThenDownOpensLineOne)
+{
+    Form1& j = *t.janela;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    j.List1->definirLinhas({u"Loteria A;1"_s, u"Loteria B;2"_s});
+    resposta = "detalhe";
+    j.Command2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), j.List1) << "Tab after the shop search's button goes to the list";
+    EXPECT_EQ(j.List1->indiceSelecionado(), -1) << "Tab alone chooses no line";
+    QStringList vistas;
+    const QPointer<QTimer> espera = quandoModalAbrir([&vistas](QWidget* modal) {
+        if (auto* f = qobject_cast<Form2*>(modal))
+            vistas = f->List1->linhas();
+        modal->close();
+    });
+    QTest::keyClick(j.List1, Qt::Key_Down);
+    delete espera.data();  // nothing opened: it must not wait on for a later test's window
+    EXPECT_EQ(j.List1->indiceSelecionado(), 0);
+    EXPECT_TRUE(ultimoAlvo().contains("PegarLoterica=Loteria%20A%3B1")) << ultimoAlvo().constData();
+    EXPECT_EQ(vistas, QStringList{u"detalhe"_s});
+}
+
 TEST_F(PesquisasNaJanela, DetailsWindowComesBackAtItsOwnSizeAfterBeingResized)
 {
     Form1& j = *t.janela;
@@ -303,6 +373,18 @@ TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
         QString texto;
     };
     const Caso casos[] = {{"bolões", j.Command1, QString()}, {"lotérica", j.Command2, u"Loteria"_s}};
+    // A right click only selects. Should it open the details window, that
+    // window is closed and counted here, so that the test fails at once
+    // instead of waiting on a window nobody closes.
+    int abertas = 0;
+    QTimer fecharModais;
+    QObject::connect(&fecharModais, &QTimer::timeout, &fecharModais, [&abertas] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++abertas;
+            modal->close();
+        }
+    });
+    fecharModais.start(10);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         j.Text2->setText(caso.texto);
@@ -315,6 +397,7 @@ TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
         }()));
         j.Label7->setText(u"40 resultados"_s);
         QTest::mouseClick(j.List1->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+        ASSERT_EQ(abertas, 0) << "a right click opened the details window";
         j.List1->selecionar(3);
         j.List1->verticalScrollBar()->setValue(5);
         j.List1->horizontalScrollBar()->setValue(40);

@@ -96,6 +96,42 @@ TEST(Concurso, LegendasDasLinhas)
     }
 }
 
+// What a screen reader reads of each caption: from the home team to the
+// away team, each share beside its own team, set exactly when the caption
+// is, from the same lines (a shifted block reads as shifted as it shows).
+TEST(Concurso, LeiturasDasLegendasNaOrdemDoJogo)
+{
+    using Texto = std::optional<QString>;
+    const struct {
+        const char* nome;
+        QString resposta;
+        Texto leitura1, leitura6, leitura2;
+        QString time1, time2;
+    } casos[] = {
+        {"bloco inteiro", exemplo, u"A, 45 %"_s, u"empate, 30 %"_s, u"25 %, B"_s, u"A"_s, u"B"_s},
+        {"duas linhas", u"A\r\n45"_s, u"A, 45 %"_s, {}, {}, u"A"_s, {}},
+        {"tres linhas", u"A\r\n45\r\n30"_s, u"A, 45 %"_s, u"empate, 30 %"_s, {}, u"A"_s, {}},
+        {"quatro linhas: sem a porcentagem de fora", u"A\r\n45\r\n30\r\nB"_s, u"A, 45 %"_s, u"empate, 30 %"_s, {},
+         u"A"_s, {}},
+        {"deslocado por um CR LF a mais", u"\r\nC\r\n50\r\n20\r\nD"_s, u", C %"_s, u"empate, 50 %"_s, u"D %, 20"_s,
+         QString(), u"20"_s},
+        {"sem CR LF: nada", u"solto"_s, {}, {}, {}, {}, {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const LeituraLinha l = lerConcurso(caso.resposta).at(0);
+        const LegendasLinha legendas = carregarConcurso(caso.resposta).at(0);
+        EXPECT_EQ(l.label1, caso.leitura1);
+        EXPECT_EQ(l.label6, caso.leitura6);
+        EXPECT_EQ(l.label2, caso.leitura2);
+        EXPECT_EQ(l.time1, caso.time1);
+        EXPECT_EQ(l.time2, caso.time2);
+        EXPECT_EQ(l.label1.has_value(), legendas.label1.has_value());
+        EXPECT_EQ(l.label6.has_value(), legendas.label6.has_value());
+        EXPECT_EQ(l.label2.has_value(), legendas.label2.has_value());
+    }
+}
+
 TEST(Concurso, ReconheceAResposta)
 {
     struct {

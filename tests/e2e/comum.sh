@@ -27,8 +27,13 @@ cp "$(dirname "$CLIENTE_ORIGINAL")/lib/quinvara/quinvara-curl.so" "$PASTA/lib/qu
 CLIENTE="$PASTA/quinvara"
 PIDS=()
 
+XVFB_PID=
 limpar() {
-  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do
+    [ "$p" = "$XVFB_PID" ] || { kill -9 "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; }
+  done
+  # Killed outright, Xvfb would leave its socket and lock file in /tmp.
+  [ -z "$XVFB_PID" ] || { kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; }
   rm -rf "$PASTA"
 }
 trap limpar EXIT
@@ -44,6 +49,7 @@ iniciar_x() {
   # could turn the program away.
   exec 9>"$PASTA/tela"
   Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$PASTA/xvfb.log" 2>&1 &
+  XVFB_PID=$!
   PIDS+=($!)
   for _ in $(seq 100); do [ -s "$PASTA/tela" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$PASTA/tela")"

@@ -3,10 +3,13 @@
 # README says), the program finds its transport module: it loads the contest
 # from the server and shows its window, with no message box.
 source "$(dirname "$0")/comum.sh"
+source "$(dirname "$0")/../instalacao/comum.sh"
 CONSTRUCAO=$4
 
+# Its manifest goes to the test's folder: the build's may be a real install's.
+preparar_instalacao "$CONSTRUCAO" "$PASTA"
 PREFIXO="$PASTA/prefixo"
-cmake --install "$CONSTRUCAO" --prefix "$PREFIXO" >"$PASTA/instalacao.log" 2>&1 ||
+cmake -DCMAKE_INSTALL_PREFIX="$PREFIXO" -P "$INSTALAR_SCRIPT" >"$PASTA/instalacao.log" 2>&1 ||
   falhar "cmake --install failed: $(tail -n3 "$PASTA/instalacao.log")"
 INSTALADO="$PREFIXO/bin/quinvara"
 [ -x "$INSTALADO" ] || falhar "no $INSTALADO after the install"

@@ -140,12 +140,26 @@ tema_claro)
   abrir_cliente
   esperar_titulo 'Quinvara  ' || falhar "the main window did not come up on Wayland"
   esperar_janela_pintada 1-janela '#FFFFFF' || falhar "the window does not show the stored white background"
-  echo "white client area ${BW}x$BH at $JX,$JY, outer ${EW}x$EH"
   MENU=0
+  # Two equal looks at the white area say the window is there, not that
+  # everything in it is as drawn at last: the compositor may show a frame
+  # later, under load long after (its start-up fade, a late repaint). So it
+  # looks again, area and all, until the first row's number reads black.
+  escuro=
+  for _ in $(seq 30); do
+    if [ $((EW - BW)) -le 12 ] && [ $((EH - BH)) -le 80 ]; then
+      read -r x y < <(ponto_janela 8 0)
+      escuro=$(convert "$PASTA/tela.png" -crop "20x20+$x+$y" -depth 8 -colorspace gray -format '%[fx:minima]' info:)
+      [ "$escuro" = "0" ] && break
+    fi
+    sleep 0.3
+    read -r EW EH < <(geometria_wayland) || true
+    captura_weston 1-janela
+    area_da_janela '#FFFFFF'
+  done
+  echo "white client area ${BW}x$BH at $JX,$JY, outer ${EW}x$EH"
   [ $((EW - BW)) -le 12 ] && [ $((EH - BH)) -le 80 ] || falhar "the white area ${BW}x$BH is not the window's ${EW}x$EH"
-  read -r x y < <(ponto_janela 8 0)
-  escuro=$(convert "$PASTA/tela.png" -crop "20x20+$x+$y" -depth 8 -colorspace gray -format '%[fx:minima]' info:)
-  [ "$escuro" = "0" ] || falhar "row numbers are not drawn in black"
+  [ "$escuro" = "0" ] || falhar "row numbers are not drawn in black (darkest $escuro at $x,$y)"
   ;;
 *) falhar "unknown scenario '$CENARIO'" ;;
 esac

@@ -4,17 +4,19 @@
 # real install's manifest may lie.
 
 # preparar_instalacao BUILD FOLDER: the build's install script, its manifest
+# (written by CMake at the end, and by cmake/manifesto.cmake as it goes)
 # going to FOLDER/manifestos; sets INSTALAR_SCRIPT.
 preparar_instalacao() {
   local build=$1 pasta=$2
   mkdir -p "$pasta/manifestos"
   INSTALAR_SCRIPT="$pasta/cmake_install.cmake"
-  sed "s|file(WRITE \"$build/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$pasta/manifestos/\${CMAKE_INSTALL_MANIFEST}\"|" \
+  sed "s|\"$build/\${CMAKE_INSTALL_MANIFEST}\"|\"$pasta/manifestos/\${CMAKE_INSTALL_MANIFEST}\"|g" \
     "$build/cmake_install.cmake" >"$INSTALAR_SCRIPT"
-  grep -q "file(WRITE \"$pasta/manifestos/" "$INSTALAR_SCRIPT" || {
+  if [ "$(grep -cF "\"$pasta/manifestos/\${CMAKE_INSTALL_MANIFEST}\"" "$INSTALAR_SCRIPT")" -ne 2 ] ||
+     grep -qF "\"$build/\${CMAKE_INSTALL_MANIFEST}\"" "$INSTALAR_SCRIPT"; then
     echo "FAIL: the install script writes its manifest somewhere else than these tests expect" >&2
     exit 1
-  }
+  fi
 }
 
 # instalar PREFIX [COMPONENT]: as cmake --install build --prefix PREFIX [--component COMPONENT] --strip.

@@ -5,7 +5,9 @@
 # and that names that executable, and the icons in every size; the removal
 # takes away every file that an install put there and the folders it left
 # empty, keeps cores.bin and the files of others, says where it left
-# cores.bin, and says what to run when it may not remove a file.
+# cores.bin, and says what to run when it may not remove a file. The build
+# the README names makes every file the installs take, and an install that
+# fails half-way leaves nothing the removal does not take away.
 # Arguments: the build folder.
 set -euo pipefail
 BUILD=$1
@@ -19,6 +21,34 @@ caso=preparo
 source "$(dirname "$0")/comum.sh"
 preparar_instalacao "$BUILD" "$T"
 remover() { cmake -DPASTA_MANIFESTOS="$T/manifestos" -P "$BUILD/desinstalar.cmake" "$@"; }
+
+# What the installs take from the build folder, that the build makes, must
+# come out of the builds the README and scripts/run name: a file made only
+# by a full build fails the install after a partial one. Read from the
+# build's own graph (ninja -t graph: every file a target needs, to the end).
+caso="the named builds make what the installs take"
+if [ -f "$BUILD/build.ninja" ]; then
+  saidas=$(ninja -C "$BUILD" -t targets all | sed 's/: [^:]*$//' | sort -u)
+  # Each file(INSTALL …) statement, one line or several.
+  tomados=$(find "$BUILD" -name cmake_install.cmake -exec awk '/file\(INSTALL/ { dentro = 1 }
+      dentro { print } dentro && /\)[[:space:]]*$/ { dentro = 0 }' {} + |
+    grep -o '"[^"]*"' | tr -d '"' | sed -n "s|^$BUILD/||p" | sort -u)
+  [ -n "$tomados" ] || falhar "no install rule takes a file from $BUILD"
+  # build | its targets
+  construcoes=(
+    "scripts/build quinvara quinvara-servidor (the README, scripts/run)|quinvara quinvara-servidor"
+  )
+  for linha in "${construcoes[@]}"; do
+    IFS='|' read -r nome alvos <<<"$linha"
+    # shellcheck disable=SC2086
+    feitos=$(ninja -C "$BUILD" -t graph $alvos | grep -o 'label="[^"]*"' | sed 's/^label="//; s/"$//' | sort -u)
+    faltam=$(comm -12 <(echo "$tomados") <(echo "$saidas") | comm -23 - <(echo "$feitos"))
+    [ -z "$faltam" ] || falhar "after $nome, the install lacks: $faltam"
+  done
+  echo "$caso: PASS"
+else
+  echo "$caso: left out (not a Ninja build)"
+fi
 
 # What an install of the client must hold, and what it does.
 conferir_cliente() {
@@ -126,4 +156,33 @@ grep -q -- "-DCOMPONENTE=cliente -P $BUILD/desinstalar.cmake" "$T/remover.log" |
 chmod 755 "$p/share/applications"
 remover -DCOMPONENTE=cliente >"$T/remover.log" 2>&1 || { cat "$T/remover.log" >&2; falhar "the second try failed"; }
 [ -z "$(cd "$p" && find . ! -type d)" ] || falhar "files left after the second try: $(cd "$p" && find . ! -type d)"
+echo "$caso: PASS"
+
+# An install that stops half-way, as one after a build that did not make the
+# client's manual page stopped: the files it put in place before are in its
+# manifest, with those of an earlier install into another prefix, and the
+# removal takes them all away.
+caso="an install that fails half-way"
+rm -f "$T/manifestos"/*
+sed "s|\"$BUILD/man/man6/quinvara.6.gz\"|\"$T/falta/quinvara.6.gz\"|" "$BUILD/docs/man/cmake_install.cmake" \
+  >"$T/man_install.cmake"
+sed "s|include(\"$BUILD/docs/man/cmake_install.cmake\")|include(\"$T/man_install.cmake\")|" "$INSTALAR_SCRIPT" \
+  >"$T/falha_install.cmake"
+grep -qF "$T/falta/" "$T/man_install.cmake" && grep -qF "include(\"$T/man_install.cmake\")" "$T/falha_install.cmake" ||
+  falhar "the install scripts do not take the manual page as this test expects"
+instalar "$T/antes" cliente
+codigo=0
+cmake -DCMAKE_INSTALL_PREFIX="$T/falha" -DCMAKE_INSTALL_COMPONENT=cliente -P "$T/falha_install.cmake" \
+  >"$T/falha.log" 2>&1 || codigo=$?
+[ "$codigo" -ne 0 ] || falhar "the install without its manual page succeeded"
+grep -q "quinvara.6.gz" "$T/falha.log" || falhar "the install failed for another reason: $(cat "$T/falha.log")"
+[ -x "$T/falha/bin/quinvara" ] || falhar "the install failed before it put anything in place: nothing to show"
+for p in "$T/antes" "$T/falha"; do
+  while read -r f; do
+    grep -qxF "$p/$f" "$T/manifestos/install_manifest_cliente.txt" || falhar "the manifest does not name $p/$f"
+  done < <(cd "$p" && find . ! -type d | sed 's|^\./||')
+done
+remover >"$T/remover.log" 2>&1 || { cat "$T/remover.log" >&2; falhar "the removal failed"; }
+restos=$(find "$T/antes" "$T/falha" ! -type d 2>/dev/null)
+[ -z "$restos" ] || falhar "left after the removal: $restos"
 echo "$caso: PASS"

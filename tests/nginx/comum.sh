@@ -7,6 +7,11 @@ set -euo pipefail
 SERVIDOR=$1
 CONF_NGINX=$2
 NOME_TESTE=$(basename "$0" .sh)
+# Debian puts nginx in /usr/sbin, which a plain user's PATH does not hold.
+NGINX=$(PATH="$PATH:/usr/sbin:/sbin" command -v nginx) || {
+  echo "FAIL: no nginx in PATH, /usr/sbin or /sbin (scripts/install-deps testes installs it)" >&2
+  exit 1
+}
 
 source "$(dirname "${BASH_SOURCE[0]}")/../common/rede_privada.sh"
 entrar_em_rede_privada NGINX_NO_NAMESPACE "$@"
@@ -76,7 +81,7 @@ http {
     include $CONF_NGINX;
 }
 CONF
-  nginx -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
+  "$NGINX" -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
   PIDS+=($!)
   esperar_porta 127.0.0.1
 }
@@ -99,9 +104,11 @@ respostas_de() {
   done
 }
 
-# Starts $1 clients on nginx, each sending $2 requests (PEDIDOS in turn) at
-# $3 a second over one kept connection, every answer in a file of its own and
-# its status in a list. CLIENTES holds their PIDs.
+# Starts $1 clients on nginx, each from an address of its own (127.0.2.N,
+# as players come, each within nginx's limits for one address) sending $2
+# requests (PEDIDOS in turn) at $3 a second over one kept connection, every
+# answer in a file of its own and its status in a list. CLIENTES holds
+# their PIDs.
 iniciar_carga() {
   local clientes=$1 pedidos=$2 ritmo=$3 c k
   CLIENTES=()
@@ -111,7 +118,7 @@ iniciar_carga() {
       local i=$(( (k + c) % ${#PEDIDOS[@]} ))
       printf 'url = "http://127.0.0.1:455%s"\noutput = "%s/carga/%d/%d-%d"\n' "${PEDIDOS[$i]}" "$PASTA" "$c" "$k" "$i"
     done >"$PASTA/carga/$c.conf"
-    curl -sS -K "$PASTA/carga/$c.conf" --rate "$ritmo/s" --max-time 60 \
+    curl -sS -K "$PASTA/carga/$c.conf" --interface "127.0.2.$c" --rate "$ritmo/s" --max-time 60 \
       -w '%{http_code} %{size_download} %{filename_effective}\n' >"$PASTA/carga/$c.estado" 2>"$PASTA/carga/$c.erros" &
     CLIENTES+=($!)
     PIDS+=($!)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Three servers behind nginx, each on its own copy of the store, and 50
-# clients: a new store shipped to the three as rsync does (a new file, then
-# renamed into place) costs no request, and every answer is wholly the old
+# clients: a new store shipped to the three by copiar (a consistent copy, put
+# in place in one step) costs no request, and every answer is wholly the old
 # set's or wholly the new one's.
 source "$(dirname "$0")/comum.sh"
 
@@ -33,10 +33,11 @@ iniciar_nginx
 # store goes out once a quarter of it has begun.
 iniciar_carga 50 80 20
 for _ in $(seq 200); do [ "$(pedidos_iniciados)" -ge 1000 ] && break; sleep 0.02; done
+# As docs/varios-servidores.md ships it: a consistent copy made by copiar,
+# put in each server's place in one step.
 for n in 2 3 4; do
-  temporario=$(mktemp "$PASTA/maquina$n/.quinvara.db.XXXXXX")
-  cp "$PASTA/novo.db" "$temporario"
-  mv "$temporario" "$PASTA/maquina$n/quinvara.db"
+  "$SERVIDOR" copiar --banco "$PASTA/novo.db" "$PASTA/maquina$n/quinvara.db" >/dev/null ||
+    falhar "copiar to server $n failed"
 done
 echo "new store in place after $(pedidos_iniciados) requests had begun"
 esperar_carga

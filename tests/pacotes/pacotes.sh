@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The two Debian packages as scripts/pacotes makes them: lintian finds no
-# error and no warning but those the README lists; what each carries (the
-# menu entry, the icons, the AppStream file, the manual pages, the units) is
-# sound; the server's maintainer scripts enable, mask and purge the units the
-# Debian way, tried under DPKG_ROOT on the unpacked tree; and, unpacked into
+# error and no warning but those the README lists, and no note on hardening;
+# every binary is hardened as Debian builds network daemons; what each
+# carries (the menu entry, the icons, the AppStream file, the manual pages,
+# the units, the formats of the operator's files) is sound; the server's
+# maintainer scripts enable, mask and purge the units the Debian way, and say
+# how to serve where systemd is not running, tried under DPKG_ROOT on the
+# unpacked tree; and, unpacked into
 # a throwaway root (dpkg-deb -x), the packaged server starts from an empty
 # state folder under its unit's restrictions, and the packaged client, run as
 # a player who cannot write /usr/bin, talks to it and keeps its theme in the
@@ -32,14 +35,20 @@ cliente="$PASTA/pacotes/quinvara_${versao}_$arquitetura.deb"
 servidor="$PASTA/pacotes/quinvara-servidor_${versao}_$arquitetura.deb"
 [ -f "$cliente" ] && [ -f "$servidor" ] || falhar "the packages are not named <name>_<version>_<arch>.deb: ${debs[*]}"
 
-# lintian: no error, no warning left unexplained.
-lintian --fail-on error,warning --suppress-tags "$AVISOS_ACEITOS" "$cliente" "$servidor" \
-  >"$PASTA/lintian.log" 2>&1 || falhar "lintian: $(grep -v 'root privileges' "$PASTA/lintian.log")"
+# lintian: no error, no warning left unexplained, and not one of its notes on
+# hardening (nor an override of one that no longer applies). Its temporary
+# folder is the test's: it leaves its ELF indexes (mldbm-elf-*) behind.
+mkdir -p "$PASTA/lintian"
+TMPDIR="$PASTA/lintian" lintian --display-info --fail-on error,warning --suppress-tags "$AVISOS_ACEITOS" \
+  "$cliente" "$servidor" >"$PASTA/lintian.log" 2>&1 || falhar "lintian: $(grep -v 'root privileges' "$PASTA/lintian.log")"
+! grep -E '^[EWI]: [^ ]+: (hardening-|unused-override|mismatched-override)' "$PASTA/lintian.log" ||
+  falhar "lintian finds the packages' binaries not hardened as Debian builds them"
 
 # What each control file promises.
 campo() { dpkg-deb -f "$1" "$2"; }
 grep -q 'libqt6widgets6' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on Qt: $(campo "$cliente" Depends)"
 grep -q 'libcurl4' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on libcurl (its module's)"
+grep -q 'fonts-symbola' <<<"$(campo "$cliente" Depends)" || falhar "the client does not depend on the font of its control pictures"
 grep -q 'qt6-wayland' <<<"$(campo "$cliente" Recommends)" || falhar "the client does not recommend qt6-wayland"
 grep -q 'libsqlite3' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on SQLite"
 grep -q 'init-system-helpers' <<<"$(campo "$servidor" Depends)" || falhar "the server does not depend on deb-systemd-helper's package"
@@ -57,6 +66,42 @@ for arquivo in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/share/appl
     usr/share/doc/quinvara/copyright usr/share/doc/quinvara-servidor/copyright; do
   [ -e "$RAIZ/$arquivo" ] || falhar "the packages do not carry /$arquivo"
 done
+# Debian's hardening, read from the binaries themselves: position independent,
+# read-only relocations bound at start, a stack protector, and fortify in
+# the checked calls each program makes.
+for elf in usr/bin/quinvara usr/lib/quinvara/quinvara-curl.so usr/bin/quinvara-servidor; do
+  cabecas=$(readelf --file-header --program-headers --dynamic --wide "$RAIZ/$elf")
+  simbolos=$(readelf --dyn-syms --wide "$RAIZ/$elf")
+  grep -qE '^ *Type: +DYN' <<<"$cabecas" || falhar "/$elf is not position independent"
+  grep -qw GNU_RELRO <<<"$cabecas" || falhar "/$elf has no RELRO segment"
+  grep -qE '\(FLAGS_1\).* NOW' <<<"$cabecas" || falhar "/$elf is not linked with -z now"
+  grep -qw __stack_chk_fail <<<"$simbolos" || falhar "/$elf has no stack protector"
+done
+for elf in usr/bin/quinvara usr/bin/quinvara-servidor; do
+  grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$(readelf --dyn-syms --wide "$RAIZ/$elf")" ||
+    falhar "/$elf calls no checked function: built without _FORTIFY_SOURCE"
+done
+
+# The formats of the operator's files, every one, where the server's --help
+# and manual page send the operator.
+for f in "$FONTES"/server/acervo/README-*.md; do
+  cmp -s "$f" "$RAIZ/usr/share/doc/quinvara-servidor/${f##*/}" ||
+    falhar "the server package does not carry ${f##*/} in /usr/share/doc/quinvara-servidor"
+done
+do_servidor=$(dpkg-deb -c "$servidor" | awk '{ sub(/^\./, "", $6); print $6 }')
+for texto in "--help|$("$RAIZ/usr/bin/quinvara-servidor" --help)" \
+    "the manual page|$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$RAIZ/usr/share/man/man8/quinvara-servidor.8.gz" 2>/dev/null)"; do
+  achou=
+  while read -r caminho; do
+    grep -qxF "$caminho" <<<"$do_servidor" || falhar "${texto%%|*} names $caminho, which the server package does not carry"
+    case "$caminho" in
+      */README-csv.md) achou=1 ;;
+      */) ! grep -qxF "${caminho}README-csv.md" <<<"$do_servidor" || achou=1 ;;
+    esac
+  done < <(grep -oE '/usr/share/doc/[A-Za-z0-9._/-]*[A-Za-z0-9_/-]' <<<"${texto#*|}")
+  [ -n "$achou" ] || falhar "${texto%%|*} does not say where the server package puts README-csv.md"
+done
+
 grep -qx 'Exec=/usr/bin/quinvara' "$RAIZ/usr/share/applications/quinvara.desktop" ||
   falhar "the menu entry does not start /usr/bin/quinvara: $(grep Exec= "$RAIZ/usr/share/applications/quinvara.desktop")"
 desktop-file-validate "$RAIZ/usr/share/applications/quinvara.desktop" || falhar "the menu entry is not valid"
@@ -107,18 +152,25 @@ grep -o 'Overall exposure level.*' "$PASTA/seguranca.log"
 # socket; removal masks the units; purge removes links, masks and state.
 ligacao="$RAIZ/etc/systemd/system/sockets.target.wants/quinvara-servidor.socket"
 # As dpkg runs them: the package and the script named, the root given.
+# What the script says goes to $PASTA/dito.
 manter() {
   DPKG_ROOT="$RAIZ" DPKG_MAINTSCRIPT_PACKAGE=quinvara-servidor DPKG_MAINTSCRIPT_NAME=$1 \
-    sh "$PASTA/controle/$1" "${@:2}" || falhar "$1 $* failed"
+    sh "$PASTA/controle/$1" "${@:2}" >"$PASTA/dito" 2>&1 || falhar "$1 $* failed: $(cat "$PASTA/dito")"
 }
+# The root has no /run/systemd/system, as a container or a chroot: the
+# socket cannot serve, and postinst says so, in one line.
 manter postinst configure ""
 [ "$(readlink "$ligacao")" = /usr/lib/systemd/system/quinvara-servidor.socket ] ||
   falhar "postinst did not enable the socket: $(find "$RAIZ/etc" 2>/dev/null)"
+[ "$(wc -l <"$PASTA/dito")" -eq 1 ] && grep -q 'systemd is not running.*quinvara-servidor --banco' "$PASTA/dito" ||
+  falhar "postinst without systemd did not say in one line how to serve: $(cat "$PASTA/dito")"
+mkdir -p "$RAIZ/run/systemd/system"
 mkdir -p "$RAIZ/var/lib/private/quinvara-servidor"
 ln -s private/quinvara-servidor "$RAIZ/var/lib/quinvara-servidor"
 touch "$RAIZ/var/lib/private/quinvara-servidor/quinvara.db"
 manter postinst configure "$versao"
 [ -L "$ligacao" ] || falhar "an upgrade's postinst lost the socket's link"
+[ ! -s "$PASTA/dito" ] || falhar "postinst spoke where systemd runs: $(cat "$PASTA/dito")"
 manter prerm remove
 manter postrm remove
 [ "$(readlink "$RAIZ/etc/systemd/system/quinvara-servidor.socket")" = /dev/null ] || falhar "postrm remove did not mask the socket"

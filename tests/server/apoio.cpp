@@ -64,7 +64,7 @@ BancoDeTeste::BancoDeTeste() : banco_(":memory:", Banco::Modo::criar)
 void BancoDeTeste::loterica(const std::string& codigo, const std::string& nome, const std::string& cidade,
                             const std::string& uf)
 {
-    banco_.preparar("INSERT INTO loterica VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+    banco_.preparar("INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .ligar(1, codigo).ligar(2, nome).ligar(3, "Rua da Aurora, 10").ligar(4, cidade).ligar(5, uf)
         .ligar(6, "(81) 3000-0000").executar();
 }
@@ -76,11 +76,12 @@ std::int64_t BancoDeTeste::bolao(const std::string& loterica,
     const Mascara m = colunas(jogos);
     Instrucao st = banco_.preparar(
         "INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, "
-        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+        "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
     st.ligar(1, concurso).ligar(2, loterica).ligar(3, precoCota).ligar(4, cotas).ligar(5, disponiveis);
     for (int j = 0; j < jogosPorConcurso; ++j)
         st.ligar(6 + j, textoColunas(colunasDoJogo(m, j)));
+    st.ligar(20, std::int64_t(comTriplos(m)));
     st.executar();
     return banco_.ultimoId();
 }

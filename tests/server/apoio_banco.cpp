@@ -44,17 +44,45 @@ void gerarBanco(const std::string& caminho, const TamanhoDemo& tamanho)
     gerarDemoEmArquivo(caminho, tamanho);
 }
 
-void voltarParaVersao1(const std::string& caminho)
-{
-    // The first schema's table, as it was written.
-    std::string tabela = R"sql(
-CREATE TABLE bolao_v1 (
+namespace {
+
+// The pools' table as it began, up to its first match: each version adds to it.
+const std::string inicioDaTabelaAntiga = R"sql(
+CREATE TABLE bolao_antigo (
     id INTEGER PRIMARY KEY,
     concurso INTEGER NOT NULL REFERENCES concurso (numero),
     loterica TEXT NOT NULL REFERENCES loterica (codigo),
     preco_cota INTEGER NOT NULL CHECK (preco_cota > 0), -- centavos
     cotas INTEGER NOT NULL CHECK (cotas > 0),
     cotas_disponiveis INTEGER NOT NULL CHECK (cotas_disponiveis BETWEEN 0 AND cotas))sql";
+
+// The pools' table made anew as `tabela` (named bolao_antigo), with the
+// `colunas` it shares with today's, its index and its version; `depois` runs
+// in the same transaction.
+void trocarTabela(const std::string& caminho, const std::string& tabela, const std::string& colunas,
+                  const char* indice, int versao, const char* depois = nullptr)
+{
+    Banco b(caminho, Banco::Modo::escrita);
+    b.executar("PRAGMA foreign_keys = OFF");
+    b.executar("BEGIN");
+    b.executar(tabela.c_str());
+    b.executar(("INSERT INTO bolao_antigo (" + colunas + ") SELECT " + colunas + " FROM bolao").c_str());
+    b.executar("DROP TABLE bolao");
+    b.executar("ALTER TABLE bolao_antigo RENAME TO bolao");
+    b.executar(indice);
+    if (depois)
+        b.executar(depois);
+    b.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
+    b.executar("COMMIT");
+    b.executar("VACUUM");
+}
+
+}  // namespace
+
+void voltarParaVersao1(const std::string& caminho)
+{
+    // The first schema's table, as it was written: each text checked.
+    std::string tabela = inicioDaTabelaAntiga;
     std::string colunas = "id, concurso, loterica, preco_cota, cotas, cotas_disponiveis";
     for (int j = 1; j <= jogosPorConcurso; ++j) {
         const std::string c = "j" + std::to_string(j);
@@ -67,17 +95,44 @@ CREATE TABLE bolao_v1 (
         tabela += ")";
         colunas += ", " + c;
     }
-    tabela += "\n)";
+    trocarTabela(caminho, tabela + "\n)", colunas, "CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)", 1,
+                 "ALTER TABLE loterica DROP COLUMN removida");
+}
+
+void voltarParaVersao3(const std::string& caminho)
+{
+    // The table of versions 2 and 3, as they wrote it: the pool's own code,
+    // and SQLite computes the mask from the texts, bit 3·(j−1)+c for column
+    // c of match j and bit 41+j when match j is a triple.
+    std::string tabela = inicioDaTabelaAntiga + ",\n    codigo_bolao TEXT";
+    std::string colunas = "id, concurso, loterica, preco_cota, cotas, cotas_disponiveis, codigo_bolao";
+    std::string mascara;
+    for (int j = 1; j <= jogosPorConcurso; ++j) {
+        const std::string c = "j" + std::to_string(j);
+        tabela += ",\n    " + c + " TEXT";
+        colunas += ", " + c;
+        mascara += std::string(j > 1 ? " + " : "") + "CASE " + c;
+        const std::pair<const char*, std::uint64_t> valores[] = {
+            {"1", 1}, {"X", 2}, {"2", 4}, {"1X", 3}, {"12", 5}, {"X2", 6}, {"1X2", 7}};
+        for (const auto& [texto, bits] : valores) {
+            std::uint64_t m = bits << (3 * (j - 1));
+            if (bits == 7)
+                m |= std::uint64_t{1} << (41 + j);
+            mascara += std::string(" WHEN '") + texto + "' THEN " + std::to_string(m);
+        }
+        mascara += " END";
+    }
+    tabela += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + mascara + ") STORED\n)";
+    trocarTabela(caminho, tabela, colunas,
+                 "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)", 3);
+}
+
+void voltarParaVersao2(const std::string& caminho)
+{
+    voltarParaVersao3(caminho);
     Banco b(caminho, Banco::Modo::escrita);
-    b.executar("PRAGMA foreign_keys = OFF");
-    b.executar("BEGIN");
-    b.executar(tabela.c_str());
-    b.executar(("INSERT INTO bolao_v1 (" + colunas + ") SELECT " + colunas + " FROM bolao").c_str());
-    b.executar("DROP TABLE bolao");
-    b.executar("ALTER TABLE bolao_v1 RENAME TO bolao");
-    b.executar("CREATE INDEX bolao_por_concurso ON bolao (concurso, loterica)");
-    b.executar("PRAGMA user_version = 1");
-    b.executar("COMMIT");
+    b.executar("ALTER TABLE loterica DROP COLUMN removida");
+    b.executar("PRAGMA user_version = 2");
     b.executar("VACUUM");
 }
 

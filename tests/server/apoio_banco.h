@@ -39,6 +39,10 @@ void gerarBanco(const std::string& caminho, const servidor::TamanhoDemo& tamanho
 // The store as the first version of the program made it: the pools' table
 // without mask or code, its texts checked one by one, user_version 1.
 void voltarParaVersao1(const std::string& caminho);
+// The store as version 3 made it: the mask computed by SQLite.
+void voltarParaVersao3(const std::string& caminho);
+// The store as version 2 made it: the same, and no removed shops.
+void voltarParaVersao2(const std::string& caminho);
 
 // A CSV with `quantos` pools of the demo's first shop, codes from `primeiro` on.
 std::string csvDeBoloes(const std::string& banco, int quantos, int primeiro = 1);

@@ -42,7 +42,7 @@ void escreverNumero(char* destino, long n)
 
 Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
 {
-    std::vector<std::string> args{QUINVARA_SERVIDOR};
+    std::vector<std::string> args{opcoes.executavel.value_or(QUINVARA_SERVIDOR)};
     args.insert(args.end(), opcoes.argumentos.begin(), opcoes.argumentos.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -55,6 +55,7 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
         if (!v.starts_with("LISTEN_") && !v.starts_with("NOTIFY_SOCKET="))
             ambiente.emplace_back(v);
     }
+    ambiente.insert(ambiente.end(), opcoes.ambiente.begin(), opcoes.ambiente.end());
     char listenPid[48] = "LISTEN_PID=";
     std::vector<char*> envp;
     for (std::string& e : ambiente)

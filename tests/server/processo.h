@@ -13,7 +13,7 @@
 
 namespace teste {
 
-// The real quinvara-servidor in a process of its own, its output caught.
+// The real quinvara-servidor (or another program) in a process of its own, its output caught.
 class Processo final {
 public:
     struct Opcoes final {
@@ -22,6 +22,8 @@ public:
         bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
         std::optional<uid_t> usuario = {};  // run as this user (the test being root)
         std::optional<unsigned> arquivos = {};  // its limit of open files, soft and hard, as `ulimit -n`
+        std::optional<std::string> executavel = {};  // another program than quinvara-servidor
+        std::vector<std::string> ambiente = {};       // more of the environment, "NOME=valor"
     };
 
     explicit Processo(Opcoes opcoes);

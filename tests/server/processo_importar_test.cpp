@@ -1,6 +1,7 @@
 // An import killed at any moment: the store keeps its data whole, and the
 // server starts on it, serves it and reloads it.
 
+#include "tests/falhas/montagem_privada.h"
 #include "tests/server/apoio_banco.h"
 #include "tests/server/processo_caso.h"
 
@@ -18,6 +19,9 @@ constexpr std::int64_t boloesDoDemo = 20'000;
 // much of the CSV it has read, as its descriptor's offset shows.
 struct Andamento final {
     bool diario = false;
+    // The journal holds what the store was, written out before the store
+    // itself is: until then SQLite takes it for nothing to undo.
+    bool diarioQuente = false;
     double lido = 0;  // 0 to 1
 };
 
@@ -25,6 +29,10 @@ Andamento andamentoDe(pid_t pid, const std::string& banco, const std::string& cs
 {
     Andamento a;
     a.diario = fs::exists(banco + "-journal");
+    if (a.diario) {
+        std::ifstream diario(banco + "-journal", std::ios::binary);
+        a.diarioQuente = diario.get() > 0;
+    }
     const auto tamanho = double(fs::file_size(csv));
     std::error_code erro;
     const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -133,6 +141,37 @@ TEST_F(ProcessoImportar, ImportarMortoNaoImpedeIniciarNemRecarregar)
     }
 }
 
+// A sort too big for memory, as the index's after a large import, goes
+// through SQLite's temporary files: a full disk there fails the import as a
+// full disk does, naming that folder, and leaves the store as it was.
+TEST_F(ProcessoImportar, DiscoCheioNosArquivosTemporariosDizOnde)
+{
+    MontagemPrivada montagem;
+    if (!montagem.ok())
+        GTEST_SKIP() << "no private mount namespace here: " << montagem.erro().toStdString();
+    const std::string temporarios = (pasta_ / "temporarios").string();
+    fs::create_directory(temporarios);
+    ASSERT_TRUE(montagem.montarTmpfs(QString::fromStdString(temporarios), QStringLiteral("size=64k,mode=1777")))
+        << montagem.erro().toStdString();
+    const std::string banco = (pasta_ / "temporarios-cheios.db").string();
+    fs::copy_file(banco_, banco, fs::copy_options::overwrite_existing);
+    const std::string csv = (pasta_ / "muitos-temporarios.csv").string();
+    teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 150'000));
+    const std::string antes = teste::lerArquivo(banco);
+
+    teste::Processo cheio(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv},
+                                                  .ambiente = {"SQLITE_TMPDIR=" + temporarios}});
+    EXPECT_EQ(cheio.esperarFim(60s), std::optional<int>(1));
+    EXPECT_EQ(cheio.erros(), "erro: " + csv + ": nada foi importado: disco cheio nos arquivos temporários em "
+                                 + temporarios + ", ao gravar " + banco + " (database or disk is full)\n");
+    EXPECT_FALSE(fs::exists(banco + "-journal"));
+    EXPECT_TRUE(teste::lerArquivo(banco) == antes) << "the store changed";
+
+    teste::Processo comEspaco(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv}});
+    EXPECT_EQ(comEspaco.esperarFim(60s), std::optional<int>(0)) << comEspaco.erros();
+    EXPECT_EQ(teste::contarBoloes(banco), teste::contarBoloes(banco_) + 150'000);
+}
+
 // Only a process that may write to the store can undo what a killed import
 // left: one that may not is refused by SQLite, and says why.
 TEST_F(ProcessoImportar, SemPoderGravarDizQueHaUmaGravacaoPorDesfazer)
@@ -143,7 +182,7 @@ TEST_F(ProcessoImportar, SemPoderGravarDizQueHaUmaGravacaoPorDesfazer)
     fs::copy_file(banco_, banco, fs::copy_options::overwrite_existing);
     const std::string csv = (pasta_ / "poucos.csv").string();
     teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 50'000));
-    ASSERT_NO_FATAL_FAILURE(matarImportar(banco, csv, [](const Andamento& a) { return a.lido >= 0.5; }, 0ms));
+    ASSERT_NO_FATAL_FAILURE(matarImportar(banco, csv, [](const Andamento& a) { return a.diarioQuente; }, 0ms));
     ASSERT_TRUE(fs::exists(banco + "-journal"));
 
     // Read-only to everyone; root ignores that, so the server runs as nobody then.

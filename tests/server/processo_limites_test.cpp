@@ -21,7 +21,6 @@ using namespace processo;
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
 
-constexpr std::size_t corpoMaximo = 65'536;
 constexpr std::size_t alvoMaximo = 8192;
 constexpr unsigned porEndereco = 256;
 constexpr unsigned conexoes = 4096;
@@ -68,8 +67,9 @@ TEST_F(ProcessoLimites, CorpoEAlvoNoLimiteAtendidosUmAlemRecusado)
         return "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(n)
             + "\r\n\r\n" + std::string(n, 'a');
     };
-    EXPECT_EQ(statusDe(comCorpo(corpoMaximo)), 200);
-    EXPECT_EQ(statusDe(comCorpo(corpoMaximo + 1)), 413);
+    // The players' port takes no body: a length of nothing, and no more.
+    EXPECT_EQ(statusDe(comCorpo(0)), 200);
+    EXPECT_EQ(statusDe(comCorpo(1)), 413);
     const auto alvoDe = [](std::size_t n) { return concurso + "&x=" + std::string(n - concurso.size() - 3, 'a'); };
     ASSERT_EQ(alvoDe(alvoMaximo).size(), alvoMaximo);
     EXPECT_EQ(statusDe(teste::pedidoGet(alvoDe(alvoMaximo))), 200);
@@ -131,8 +131,9 @@ TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas
 
 namespace {
 
-// Holds a connection whose body is announced and never comes whole.
-int corpoSemFim(int porta, const std::string& origem)
+// Holds a connection whose head never comes whole: the players' port reads
+// no body, so an unfinished head is all a slow client can hold it with.
+int cabecaSemFim(int porta, const std::string& origem)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in daqui{}, ali{};
@@ -146,17 +147,17 @@ int corpoSemFim(int porta, const std::string& origem)
             ::close(fd);
         return -1;
     }
-    const std::string inicio = "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\naaaa";
+    const std::string inicio = "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: aaaa";
     ::send(fd, inicio.data(), inicio.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     return fd;
 }
 
-TEST_F(ProcessoLimites, CasaCheiaDeCorposLentosAindaAtendeOutroCliente)
+TEST_F(ProcessoLimites, CasaCheiaDeCabecasSemFimAindaAtendeOutroCliente)
 {
     // More than the house holds, each address at its cap.
     std::vector<int> lentas;
     for (unsigned i = 0; i < 17 * porEndereco; ++i)
-        if (const int fd = corpoSemFim(porta_, "127.0.5." + std::to_string(1 + i / porEndereco)); fd >= 0)
+        if (const int fd = cabecaSemFim(porta_, "127.0.5." + std::to_string(1 + i / porEndereco)); fd >= 0)
             lentas.push_back(fd);
     EXPECT_EQ(lentas.size(), 17 * porEndereco);
     const std::string esperadoConcurso = esperado(concurso);
@@ -173,7 +174,7 @@ TEST_F(ProcessoLimites, CasaCheiaDeCorposLentosAindaAtendeOutroCliente)
     for (const int fd : lentas)
         ::close(fd);
     EXPECT_EQ(inteiras, 50);
-    std::printf("%zu corpos lentos: a mais lenta de 50 respostas levou %.0f ms\n", lentas.size(),
+    std::printf("%zu cabeças sem fim: a mais lenta de 50 respostas levou %.0f ms\n", lentas.size(),
                 std::chrono::duration<double, std::milli>(pior).count());
     EXPECT_LT(pior, 1s);
 }

@@ -1,7 +1,11 @@
 // The real quinvara-servidor as a process: stopping with requests in flight,
 // a socket handed over by systemd, and reloading a store changed under it.
 
+#include "server/linha_comando.h"
+#include "tests/server/apoio_banco.h"
 #include "tests/server/processo_caso.h"
+
+#include <set>
 
 namespace {
 
@@ -229,6 +233,99 @@ TEST_F(ProcessoRecarga, SighupReleOBancoSemPararDeAtender)
     EXPECT_TRUE(semBanco.esperarErros("SIGHUP: sem --banco, nada a recarregar", 10s)) << semBanco.erros();
     semBanco.sinal(SIGTERM);
     EXPECT_EQ(semBanco.esperarFim(20s), std::optional<int>(0));
+}
+
+// The exit codes that the man page lists under SAÍDA.
+std::set<int> codigosDoManual()
+{
+    std::ifstream man(QUINVARA_FONTES "/docs/man/quinvara-servidor.8.in");
+    std::set<int> codigos;
+    bool naSecao = false, depoisDeTp = false;
+    for (std::string linha; std::getline(man, linha);) {
+        if (linha.starts_with(".SH "))
+            naSecao = linha == ".SH SAÍDA";
+        else if (naSecao && depoisDeTp && linha.starts_with(".B "))
+            codigos.insert(std::stoi(linha.substr(3)));
+        depoisDeTp = linha == ".TP";
+    }
+    return codigos;
+}
+
+class ProcessoCodigoDeSaida : public Processo {};
+
+// Each situation that the man page names for an exit code, with the shipped
+// binary; and no code listed there goes untried.
+TEST_F(ProcessoCodigoDeSaida, CadaCodigoDoManual)
+{
+    const teste::PastaDeTeste pasta("codigos");
+    const std::string boa = pasta / "boa.db", recusa = pasta / "recusa.db", travada = pasta / "travada.db";
+    for (const std::string& copia : {boa, recusa, travada})
+        fs::copy_file(banco_, copia);
+    const std::string csvBom = pasta / "bom.csv", csvRuim = pasta / "ruim.csv";
+    teste::gravarArquivo(csvBom, teste::csvDeBoloes(banco_, 2, 9000));
+    // Two good lines, then one of a shop that does not exist: line 4.
+    teste::gravarArquivo(csvRuim, teste::csvDeBoloes(banco_, 2, 9100)
+                                      + "999999;T1;5,50;20;1;1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;1\n");
+    const std::string danificado = pasta / "danificado.db";
+    teste::gravarArquivo(danificado, "isto não é SQLite" + std::string(8192, 'x'));
+    auto ocupada = servidor::abrirEscuta("127.0.0.1", 0);
+    ASSERT_TRUE(std::holds_alternative<servidor::Escuta>(ocupada));
+    const servidor::Escuta escuta = std::get<servidor::Escuta>(ocupada);
+    const std::string portaOcupada = std::to_string(escuta.porta);
+
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> argumentos;
+        int sinal;           // sent once it listens; 0: it ends by itself
+        int codigo;
+        std::string erros;   // what standard error holds
+        bool travar = false; // another connection holds the store's lock meanwhile
+    };
+    const std::string uso = servidor::textoDeAjuda();
+    const Caso casos[] = {
+        {"--version", {"--version"}, 0, 0, ""},
+        {"--help", {"--help"}, 0, 0, ""},
+        {"gerar-demo", {"gerar-demo", "--banco", pasta / "novo.db"}, 0, 0, ""},
+        {"importar sem linha recusada", {"importar", "--banco", boa, csvBom}, 0, 0, ""},
+        {"servindo, parado por SIGTERM", {"--banco", banco_, "--porta", "0"}, SIGTERM, 0, "SIGTERM: parando"},
+        {"servindo, parado por SIGINT", {"--banco", banco_, "--porta", "0"}, SIGINT, 0, "SIGINT: parando"},
+        {"não pôde escutar", {"--banco", banco_, "--porta", portaOcupada}, 0, 1,
+         "não foi possível escutar em 127.0.0.1:" + portaOcupada},
+        {"banco danificado", {"--banco", danificado, "--porta", "0"}, 0, 1, "erro: " + danificado + " está danificado"},
+        {"banco travado", {"importar", "--banco", travada, csvBom}, 0, 1, " continua em uso por outro processo", true},
+        {"importação com uma linha recusada", {"importar", "--banco", recusa, csvRuim}, 0, 1, csvRuim + ":4: "},
+        {"porta fora do intervalo", {"--porta", "65536"}, 0, 2, uso},
+        {"opção desconhecida", {"--verbose"}, 0, 2, uso},
+        {"importar sem o arquivo", {"importar", "--banco", boa}, 0, 2, uso},
+    };
+    std::set<int> tentados;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::optional<servidor::Banco> trava;
+        if (c.travar) {
+            trava.emplace(c.argumentos[2], servidor::Banco::Modo::escrita);
+            trava->executar("BEGIN EXCLUSIVE");
+        }
+        teste::Processo s(teste::Processo::Opcoes{.argumentos = c.argumentos});
+        if (c.sinal != 0) {
+            ASSERT_GT(s.porta(), 0) << s.erros();
+            s.sinal(c.sinal);
+        }
+        const auto fim = s.esperarFim(60s);
+        trava.reset();
+        ASSERT_TRUE(fim.has_value()) << "still running";
+        EXPECT_EQ(*fim, c.codigo) << s.erros();
+        EXPECT_NE(s.erros().find(c.erros), std::string::npos) << s.erros();
+        if (c.codigo == 2) {
+            EXPECT_TRUE(s.erros().ends_with(uso)) << "the usage does not end standard error: " << s.erros();
+            EXPECT_EQ(s.saida(), "");
+        }
+        tentados.insert(c.codigo);
+    }
+    ::close(escuta.fd);
+    const std::set<int> listados = codigosDoManual();
+    EXPECT_FALSE(listados.empty()) << "no SAÍDA section read from the man page";
+    EXPECT_EQ(tentados, listados);
 }
 
 }  // namespace

@@ -45,7 +45,11 @@ exposicao "$obra/systemd-teste/quinvara-servidor.service"
 temporaria=$(mktemp -d)
 trap 'rm -rf "$temporaria"' EXIT
 prefixo=$temporaria/prefixo
-if ! cmake --install "$obra" --component servidor --prefix "$prefixo" >"$temporaria/instalar.log" 2>&1; then
+# Its manifest goes to the test's folder: the build's may be a real install's.
+source "$(dirname "$0")/../instalacao/comum.sh"
+preparar_instalacao "$obra" "$temporaria"
+if ! cmake -DCMAKE_INSTALL_PREFIX="$prefixo" -DCMAKE_INSTALL_COMPONENT=servidor -P "$INSTALAR_SCRIPT" \
+    >"$temporaria/instalar.log" 2>&1; then
   echo "cmake --install --component servidor falhou:"
   cat "$temporaria/instalar.log"
   exit 1

@@ -11,8 +11,12 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <sys/resource.h>
 
 // Answers the colour dialog from a queue (-1, a cancel, when empty) and records every call.
 class SeletorFalso final : public SeletorCor {
@@ -50,6 +54,40 @@ inline void escreverArquivo(const QString& caminho, const QByteArray& conteudo)
     QFile f(caminho);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(conteudo);
+}
+
+// While it lives no file of this process grows past `bytes`: a write across
+// the limit writes what fits and returns that count, a write cut short as on
+// a device that ran out of room midway. SIGXFSZ is ignored meanwhile, so that
+// a write wholly past the limit fails (EFBIG) instead of ending the test.
+class LimiteDeArquivo final {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &antes_);
+        sinalAntes_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = antes_;
+        limite.rlim_cur = std::min(bytes, antes_.rlim_max);
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    }
+    ~LimiteDeArquivo()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, sinalAntes_);
+    }
+    LimiteDeArquivo(const LimiteDeArquivo&) = delete;
+    LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit antes_{};
+    void (*sinalAntes_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+inline QString mensagemDeErro(int codigo)
+{
+    return QStringLiteral("erro %1\r\n%2").arg(codigo).arg(QString::fromLocal8Bit(std::strerror(codigo)));
 }
 
 // The default theme with both switches off, as stored.

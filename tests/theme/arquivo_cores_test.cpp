@@ -8,6 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/capability.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +63,63 @@ TEST(ArquivoCores, CaminhoAcrescentaBarraENomeSemOlharOFimDaPasta)
 {
     EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara"), QString()), QStringLiteral("/opt/quinvara/cores.bin"));
     EXPECT_EQ(caminhoCores(QStringLiteral("/opt/quinvara/"), QString()), QStringLiteral("/opt/quinvara//cores.bin"));
+}
+
+// Runs `acao` on a thread of its own that has given up every capability, so
+// that file modes hold for it as they do for a player, root included (a
+// thread's capabilities are its own).
+template <typename Acao>
+auto semPrivilegios(Acao acao)
+{
+    std::optional<decltype(acao())> resultado;
+    std::thread([&] {
+        __user_cap_header_struct cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct nenhuma[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capset, &cabecalho, nenhuma) == 0)
+            resultado = acao();
+    }).join();
+    return resultado;
+}
+
+// A player who may not both write in and enter the executable's folder cannot
+// make cores.bin there: the theme goes to the player's own folder, where a save
+// then works. Where the player may, it stays beside the executable.
+TEST(ArquivoCores, PastaDoExecutavelPelosDireitosDoJogador)
+{
+    struct Caso {
+        const char* nome;
+        mode_t modo;
+        bool aoLado;
+    };
+    const Caso casos[] = {
+        {"ler, gravar e entrar", 0700, true},
+        {"gravar e entrar, sem ler", 0300, true},
+        {"ler e gravar, sem entrar", 0600, false},
+        {"só gravar, sem entrar", 0200, false},
+        {"ler e entrar, sem gravar", 0500, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir casa;
+        QTemporaryDir programa;
+        const QString doJogador = casa.filePath(QStringLiteral(".config/quinvara"));
+        const QByteArray nomePrograma = QFile::encodeName(programa.path());
+        ASSERT_EQ(::chmod(nomePrograma.constData(), c.modo), 0);
+        struct Escolha {
+            QString caminho;
+            bool gravou;
+        };
+        const auto escolha = semPrivilegios([&] {
+            const QString caminho = caminhoCores(programa.path(), doJogador);
+            return Escolha{caminho, !gravarArquivoCores(caminho, RegistroCores{}).has_value()};
+        });
+        ::chmod(nomePrograma.constData(), 0700);
+        ASSERT_TRUE(escolha.has_value()) << "the capabilities could not be given up";
+
+        EXPECT_EQ(escolha->caminho, (c.aoLado ? programa.path() : doJogador) + QStringLiteral("/cores.bin"));
+        EXPECT_TRUE(escolha->gravou) << "the theme cannot be saved where it was put";
+        EXPECT_EQ(QFileInfo::exists(doJogador), !c.aoLado);
+    }
 }
 
 class ArquivoCoresNoDisco : public ::testing::Test {
@@ -127,6 +190,7 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
         QString caminho;
         int codigoLeitura;  // 0: the read succeeds
         int codigoGravacao;
+        rlim_t limite = RLIM_INFINITY;  // how far a file may grow while saving
     };
     ASSERT_TRUE(QDir(pasta.path()).mkpath(QStringLiteral("dir/cores.bin")));
     escreverArquivo(pasta.filePath(QStringLiteral("arquivo")), bytes({1}));
@@ -134,6 +198,7 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
         {"uma pasta no lugar do arquivo", pasta.filePath(QStringLiteral("dir/cores.bin")), EISDIR, EISDIR},
         {"um arquivo no lugar da pasta", pasta.filePath(QStringLiteral("arquivo/cores.bin")), ENOTDIR, ENOTDIR},
         {"disco cheio", QStringLiteral("/dev/full"), 0, ENOSPC},
+        {"escrita curta: 10 dos 24 bytes", caminho, 0, ENOSPC, 10},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -149,10 +214,49 @@ TEST_F(ArquivoCoresNoDisco, FalhasDevolvemCodigoETextoDoSistema)
             EXPECT_EQ(registro, original);
         }
 
-        const auto gravacao = gravarArquivoCores(c.caminho, original);
-        ASSERT_TRUE(gravacao.has_value());
+        std::optional<FalhaArquivo> gravacao;
+        {
+            const LimiteDeArquivo limite(c.limite);
+            ASSERT_TRUE(limite.ok());
+            gravacao = gravarArquivoCores(c.caminho, original);
+        }
+        ASSERT_TRUE(gravacao.has_value()) << "reported as saved";
         EXPECT_EQ(gravacao->codigo, c.codigoGravacao);
         EXPECT_EQ(gravacao->descricao, QString::fromLocal8Bit(std::strerror(c.codigoGravacao)));
+    }
+}
+
+// A save cut short by the device leaves the previous theme whole: never the
+// first bytes of the new record over the rest of the old one (an empty file
+// would otherwise read as black text on black).
+TEST_F(ArquivoCoresNoDisco, EscritaCurtaDeixaOArquivoComoEstava)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray antes;
+        rlim_t limite;
+    };
+    const Caso casos[] = {
+        {"vazio, 10 dos 24 bytes", {}, 10},
+        {"sete bytes, 10 dos 24", bytes({9, 9, 9, 9, 9, 9, 9}), 10},
+        {"o registro padrão, 1 dos 24", registroPadrao, 1},
+        {"o registro padrão, 23 dos 24", registroPadrao, 23},
+        {"30 bytes, 12 dos 24", registroPadrao + bytes({1, 2, 3, 4, 5, 6}), 12},
+    };
+    const RegistroCores novo{{0x111111, 0x222222, 0x333333, 0x444444, 0x555555}, 1, 1};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(caminho);
+        escreverArquivo(caminho, c.antes);
+        std::optional<FalhaArquivo> gravacao;
+        {
+            const LimiteDeArquivo limite(c.limite);
+            ASSERT_TRUE(limite.ok());
+            gravacao = gravarArquivoCores(caminho, novo);
+        }
+        ASSERT_TRUE(gravacao.has_value()) << "reported as saved";
+        EXPECT_EQ(gravacao->codigo, ENOSPC);
+        EXPECT_EQ(lerArquivo(caminho).toHex(' '), c.antes.toHex(' ')) << "the file holds part of the failed save";
     }
 }
 

@@ -222,23 +222,44 @@ TEST_F(Editor, RestaurarPadraoComTextoAutomaticoLigado)
     EXPECT_FALSE(f->isVisible());
 }
 
+// A save that fails shows the system's error, never "salvo": a folder in the
+// file's place, or a write cut short (the file may grow to 10 bytes only).
 TEST_F(Editor, SalvamentoQueFalhaEscondeSemSalvoNemAplicar)
 {
-    ASSERT_TRUE(QDir().mkpath(janela.caminho));
-    janela.iniciar();
-    for (bool restaurar : {false, true}) {
-        SCOPED_TRACE(restaurar);
-        janela.mensageiro.mensagens.clear();
-        Form5* f = editor();
-        f->show();
-        f->definirAmostra(4, corBranca);
-        (restaurar ? f->Command2 : f->Command1)->click();
+    struct Caso {
+        const char* nome;
+        bool pasta;
+        rlim_t limite;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {"uma pasta no lugar do arquivo", true, RLIM_INFINITY, EISDIR},
+        {"escrita curta", false, 10, ENOSPC},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        JanelaPrincipalFalsa principal;  // one of its own for each case
+        if (c.pasta) {
+            ASSERT_TRUE(QDir().mkpath(principal.caminho));
+        }
+        principal.iniciar();
+        for (bool restaurar : {false, true}) {
+            SCOPED_TRACE(restaurar ? "Restaurar Padrão" : "Salvar");
+            principal.mensageiro.mensagens.clear();
+            Form5* f = principal.controlador->editor();
+            f->show();
+            f->definirAmostra(4, corBranca);
+            {
+                const LimiteDeArquivo limite(c.limite);
+                ASSERT_TRUE(limite.ok());
+                QTest::mouseClick(restaurar ? f->Command2 : f->Command1, Qt::LeftButton);
+            }
 
-        ASSERT_EQ(janela.mensageiro.mensagens.size(), 1);
-        EXPECT_TRUE(janela.mensageiro.mensagens[0].startsWith(QStringLiteral("erro ")));
-        EXPECT_TRUE(janela.aplicados.isEmpty());
-        EXPECT_FALSE(f->isVisible());
-        EXPECT_EQ(janela.controlador->tema().corFundo, restaurar ? 0 : corBranca);
+            EXPECT_EQ(principal.mensageiro.mensagens, QStringList{mensagemDeErro(c.codigo)});
+            EXPECT_TRUE(principal.aplicados.isEmpty());
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_EQ(principal.controlador->tema().corFundo, restaurar ? 0 : corBranca);
+        }
     }
 }
 

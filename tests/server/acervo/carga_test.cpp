@@ -55,8 +55,8 @@ protected:
         importarCsv(b, csv, "boloes.csv");
         b.executar("DELETE FROM bolao WHERE id % 7 = 3 OR id BETWEEN 1200 AND 1450");
         b.executar("INSERT INTO bolao (concurso, loterica, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, "
-                   "j6, j7, j8, j9, j10, j11, j12, j13, j14) SELECT concurso, loterica, preco_cota, cotas, "
-                   "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao "
+                   "j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) SELECT concurso, loterica, preco_cota, cotas, "
+                   "cotas_disponiveis, j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara FROM bolao "
                    "WHERE concurso <> (SELECT numero FROM concurso WHERE atual = 1) LIMIT 150");
     }
     static void TearDownTestSuite() { pasta_.reset(); }
@@ -84,7 +84,7 @@ TEST_F(CargaDoAcervo, EmParaleloIgualAUmaConexao)
     EXPECT_EQ(diferenca(uma, carregarAcervo(memoria, 4)), "");
 }
 
-// The mask that the store keeps is the one the texts give.
+// The mask that the server writes is the one the texts give.
 TEST_F(CargaDoAcervo, MascaraGuardadaEADosTextos)
 {
     Banco b(banco(), Banco::Modo::leitura);
@@ -100,15 +100,6 @@ TEST_F(CargaDoAcervo, MascaraGuardadaEADosTextos)
         ++linhas;
     }
     EXPECT_GT(linhas, 3000);
-
-    // A text that is not a set of columns is refused by the store itself.
-    Banco escrita(banco(), Banco::Modo::escrita);
-    for (const char* texto : {"3", "x", "XX", "", "21"}) {
-        Instrucao ins = escrita.preparar("UPDATE bolao SET j7 = ?1 WHERE id = (SELECT min(id) FROM bolao)");
-        ins.ligar(1, std::string_view(texto));
-        EXPECT_THROW(ins.executar(), ErroBanco) << texto;
-    }
-    EXPECT_THROW(escrita.executar("UPDATE bolao SET j7 = NULL WHERE id = (SELECT min(id) FROM bolao)"), ErroBanco);
 }
 
 // A stored mask that the texts could not give is refused, not served.
@@ -126,13 +117,7 @@ TEST_F(CargaDoAcervo, MascaraImpossivelERecusada)
         const std::string copia = pasta / "copia.db";
         std::filesystem::copy_file(banco(), copia, std::filesystem::copy_options::overwrite_existing);
         {
-            // Past the generated column, as a damaged or hand-made file could be.
-            Banco b(copia, Banco::Modo::escrita);
-            b.executar("PRAGMA writable_schema = ON");
-            b.executar("UPDATE sqlite_schema SET sql = replace(replace(sql, 'GENERATED ALWAYS AS (', "
-                       "'CHECK (1 OR '), ') STORED', ')') WHERE name = 'bolao'");
-        }
-        {
+            // As a damaged or hand-made file could have it.
             Banco b(copia, Banco::Modo::escrita);
             Instrucao st = b.preparar("UPDATE bolao SET mascara = ?1 WHERE id = (SELECT max(id) FROM bolao)");
             st.ligar(1, std::int64_t(m)).executar();
@@ -168,8 +153,9 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
     std::ostringstream saida, erros;
     EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0) << erros.str();
     EXPECT_EQ(saida.str(),
-              antigo + " atualizado para a versão 2 do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
-    EXPECT_EQ(teste::versaoDoBanco(antigo), 2);
+              antigo + " atualizado para a versão " + std::to_string(versaoEsquema)
+                  + " do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
+    EXPECT_EQ(teste::versaoDoBanco(antigo), versaoEsquema);
     const Acervo depois = carregar(antigo);
     ASSERT_EQ(depois.boloes.size(), atual.boloes.size() + 3);
     for (std::size_t i = 0; i < atual.boloes.size(); ++i) {
@@ -193,9 +179,11 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
 TEST_F(CargaDoAcervo, VersoesQueNaoSaoDesteProgramaNaoSaoTocadas)
 {
     const PastaDeTeste pasta("versoes");
+    const std::string v = std::to_string(versaoEsquema), depois = std::to_string(versaoEsquema + 1);
     const std::pair<int, std::string> casos[] = {
-        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de 2)"},
-        {3, " foi feito por uma versão mais nova do quinvara-servidor (esquema 3; esta lê até o 2)"},
+        {0, " não é um banco do quinvara-servidor (versão de esquema 0 em vez de " + v + ")"},
+        {versaoEsquema + 1,
+         " foi feito por uma versão mais nova do quinvara-servidor (esquema " + depois + "; esta lê até o " + v + ")"},
     };
     const std::string csv = pasta / "boloes.csv";
     teste::gravarArquivo(csv, teste::csvDeBoloes(banco(), 3, 9000));
@@ -299,7 +287,10 @@ TEST_F(CargaDoAcervo, EscritorEsperandoNaoTravaACarga)
 }
 
 // In WAL mode a writer commits while the load reads: every connection of the
-// load must still read one and the same state of the store.
+// load must still read one and the same state of the store. First a commit
+// at a known moment, then a writer committing all along: the loads go on
+// until it has committed several times while they ran, however slowly a
+// busy machine lets it write (at least 30 loads, and 5 commits).
 TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
 {
     const PastaDeTeste pasta("wal");
@@ -307,19 +298,66 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
     std::filesystem::copy_file(banco(), caminho);
     Banco escritor(caminho, Banco::Modo::escrita);
     escritor.executar("PRAGMA journal_mode = WAL");
+    {
+        // The load's read transaction has begun when it reads the matches
+        // (the current contest came first): new prices are committed then,
+        // and the load must give the state of before.
+        const Acervo antes = carregar(caminho, 1);
+        struct Cena final {
+            std::string caminho;
+            bool escreveu = false;
+            std::string erro;
+        } cena{caminho, false, {}};
+        Banco aberto(caminho, Banco::Modo::leitura);
+        sqlite3_trace_v2(
+            aberto.nativo(), SQLITE_TRACE_STMT,
+            [](unsigned, void* p, void*, void* sql) {
+                auto& c = *static_cast<Cena*>(p);
+                if (c.escreveu || !c.erro.empty()
+                    || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE") == std::string_view::npos)
+                    return 0;
+                try {
+                    Banco b(c.caminho, Banco::Modo::escrita);
+                    b.executar("UPDATE bolao SET preco_cota = preco_cota + 1");
+                    c.escreveu = true;
+                } catch (const std::exception& e) {
+                    c.erro = e.what();
+                }
+                return 0;
+            },
+            &cena);
+        const Acervo lido = carregarAcervo(aberto, 4);
+        sqlite3_trace_v2(aberto.nativo(), 0, nullptr, nullptr);
+        ASSERT_TRUE(cena.escreveu) << cena.erro;
+        EXPECT_EQ(diferenca(antes, lido), "");
+        EXPECT_NE(diferenca(antes, carregar(caminho, 1)), "") << "the commit changed nothing";
+    }
     // Each commit gives every pool of the contest one price: a load of one state has one price.
     std::atomic<bool> parar = false;
     std::atomic<int> commits = 0;
+    std::string erroDoEscritor;
+    std::atomic<bool> escritorParou = false;
     escritor.executar("UPDATE bolao SET preco_cota = 99");
     std::thread escrevendo([&] {
-        Instrucao st = escritor.preparar("UPDATE bolao SET preco_cota = ?1");
-        for (int preco = 100; !parar; ++preco) {
-            st.ligar(1, preco).executar();
-            ++commits;
+        try {
+            Instrucao st = escritor.preparar("UPDATE bolao SET preco_cota = ?1");
+            for (int preco = 100; !parar; ++preco) {
+                st.ligar(1, preco).executar();
+                ++commits;
+            }
+        } catch (const std::exception& e) {
+            erroDoEscritor = e.what();
         }
+        escritorParou = true;
     });
+    // The writer is under way before the first load.
+    while (commits == 0 && !escritorParou)
+        std::this_thread::yield();
+    const int antes = commits;
     std::string problema;
-    for (int vez = 0; vez < 30 && problema.empty(); ++vez) {
+    int vez = 0;
+    // The bound only stops a writer that no longer gets anywhere from holding the test.
+    for (; problema.empty() && !escritorParou && (vez < 30 || commits - antes < 5) && vez < 5000; ++vez) {
         try {
             const Acervo a = carregar(caminho, 4);
             const auto [menor, maior] = std::minmax_element(
@@ -335,7 +373,8 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
     parar = true;
     escrevendo.join();
     EXPECT_EQ(problema, "");
-    EXPECT_GE(commits, 5) << "the writer hardly wrote during the loads";
+    EXPECT_EQ(erroDoEscritor, "");
+    EXPECT_GE(commits - antes, 5) << "the writer hardly wrote during " << vez << " loads";
 }
 
 }  // namespace

@@ -60,18 +60,26 @@ TEST_F(Importacao, LinhasBoasEntramEAsRuinsSaoApontadas)
                                            + "210034;10;10;1;1;1\n"                         // 9
                                            + linha("210034;-1;10;1") + "\n"                 // 10
                                            + linha("210034;7;0;0") + "\n"                   // 11
-                                           + linha(" 210034 ; 8 ; 3 ; 3 ", " 1 ") + "\n");  // 12
-    EXPECT_EQ(r.importados, 3);
+                                           + linha(" 210034 ; 8 ; 3 ; 3 ", " 1 ") + "\n"   // 12
+                                           // A price above zero, up to R$ 100.000,00.
+                                           + linha("210034;0,00;10;1") + "\n"              // 13
+                                           + linha("210034;0;10;1") + "\n"                 // 14
+                                           + linha("210034;0,01;10;1") + "\n"              // 15
+                                           + linha("210034;100000;10;1") + "\n"            // 16
+                                           + linha("210034;100000,01;10;1") + "\n");       // 17
+    EXPECT_EQ(r.importados, 5);
     std::vector<std::int64_t> linhas;
     for (const Rejeicao& rej : r.rejeitadas) {
         linhas.push_back(rej.linha);
         EXPECT_FALSE(rej.motivo.empty());
     }
-    EXPECT_EQ(linhas, (std::vector<std::int64_t>{5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(linhas, (std::vector<std::int64_t>{5, 6, 7, 8, 9, 10, 11, 13, 14, 17}));
     EXPECT_NE(r.rejeitadas[2].motivo.find("j1"), std::string::npos) << r.rejeitadas[2].motivo;
+    for (std::size_t i = 7; i < r.rejeitadas.size(); ++i)
+        EXPECT_TRUE(r.rejeitadas[i].motivo.starts_with("preco_cota inválido")) << r.rejeitadas[i].motivo;
 
     const Acervo a = b.acervo();
-    ASSERT_EQ(a.boloes.size(), 3u);
+    ASSERT_EQ(a.boloes.size(), 5u);
     EXPECT_EQ(a.boloes[0].precoCota, 1250);
     EXPECT_EQ(a.boloes[0].cotasDisponiveis, 7);
     EXPECT_EQ(a.boloes[1].precoCota, 950);
@@ -79,6 +87,8 @@ TEST_F(Importacao, LinhasBoasEntramEAsRuinsSaoApontadas)
     EXPECT_EQ(colunasDoJogo(a.mascaras[1], 0), colunaX | coluna2);
     EXPECT_EQ(colunasDoJogo(a.mascaras[0], 3), coluna1 | coluna2);
     EXPECT_EQ(a.boloes[2].precoCota, 800);
+    EXPECT_EQ(a.boloes[3].precoCota, 1);
+    EXPECT_EQ(a.boloes[4].precoCota, 100'000'00);
 }
 
 // Each names the file and line 1, and nothing is imported.

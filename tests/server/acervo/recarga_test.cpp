@@ -182,7 +182,8 @@ TEST_F(VigiaDoBanco, ArquivoTrocadoOuEscritoERelidoSemPedido)
     }
     {
         servidor::Banco b(servido_, servidor::Banco::Modo::escrita);
-        b.executar("INSERT INTO loterica VALUES ('999999', 'Lotérica Vigia', 'Rua 1', 'Recife', 'PE', '(81) 1')");
+        b.executar("INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) "
+                   "VALUES ('999999', 'Lotérica Vigia', 'Rua 1', 'Recife', 'PE', '(81) 1')");
     }
     ASSERT_TRUE(r->esperarTentativas(2, 30s));
     teste::Conexao c(s.porta);

@@ -82,6 +82,45 @@ TEST_F(Busca, LotericaPorCodigoNomeOuCidadeSemAcentoNemCaixa)
     EXPECT_EQ(por("lotérica"), (V{sorte, pe2, pe1}));  // "Casa Lotérica Sorte" before "Lotérica Pé Quente"
 }
 
+// Shops of one name, ignoring case and accents, follow their city, ignoring
+// case too, then their code: in the shop search and on a tie in the rankings.
+// The codes run in another order, and so would the cities compared as stored.
+TEST_F(Busca, MesmoNomePorCidadeDepoisCodigo)
+{
+    b.concursoPassado(801, "1X21X21X21X21X");
+    const struct {
+        const char* codigo;
+        const char* nome;
+        const char* cidade;
+    } lojas[] = {
+        {"590", "Zona Sul", "Olinda"},
+        {"510", "ZONA SUL", "Recife"},
+        {"580", "zona sul", "Natal"},
+        {"570", "Zôna Sul", "olinda"},
+    };
+    std::vector<std::int64_t> atuais;
+    for (const auto& l : lojas) {
+        b.loterica(l.codigo, l.nome, l.cidade);
+        atuais.push_back(b.bolao(l.codigo, {}, 500));
+        b.bolao(l.codigo, {{1, "X"}}, 500, 10, 0, 801);  // the same points and the same invested
+    }
+    const Acervo a = b.acervo();
+    using V = std::vector<std::int64_t>;
+    const V esperado{atuais[2], atuais[3], atuais[0], atuais[1]};
+    EXPECT_EQ(ids(a, buscarPorLoterica(a, "zona").achados), esperado);
+    EXPECT_EQ(ids(a, buscarPorLoterica(a, "ZONA SUL").achados), esperado);
+
+    const auto codigos = [&](const std::vector<Classificacao>& r) {
+        std::vector<std::string> v;
+        for (const Classificacao& c : r)
+            v.push_back(a.lotericas[c.loterica].codigo);
+        return v;
+    };
+    const std::vector<std::string> ordem{"580", "570", "590", "510"};
+    EXPECT_EQ(codigos(a.rankingSecos), ordem);
+    EXPECT_EQ(codigos(a.rankingPontos), ordem);
+}
+
 TEST_F(Busca, RankingsPorSecosEPontos)
 {
     b.concursoPassado(801, "1X21X21X21X21-");  // the 14th match annulled

@@ -6,6 +6,7 @@
 #include "server/busca/busca.h"
 #include "server/acervo/carregar_acervo.h"
 #include "server/demo/demo.h"
+#include "server/acervo/esquema.h"
 #include "server/busca/mascara.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_GE(um(b, "SELECT count(DISTINCT uf) FROM loterica"), 20);
     // Every pool carries its shop's own code, so that a shop's file imported over the demo finds it.
     EXPECT_EQ(um(b, "SELECT count(*) FROM bolao WHERE codigo_bolao IS NULL OR codigo_bolao = ''"), 0);
-    EXPECT_EQ(um(b, "PRAGMA user_version"), 2);
+    EXPECT_EQ(um(b, "PRAGMA user_version"), versaoEsquema);
     // Whole percentages, stored in tenths.
     EXPECT_EQ(um(b, "SELECT count(*) FROM jogo WHERE pct1 + pctx + pct2 <> 1000 "
                     "OR pct1 % 10 <> 0 OR pctx % 10 <> 0 OR pct2 % 10 <> 0"),
@@ -115,16 +116,16 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     EXPECT_EQ(a.rankingPontos.size(), 50u);
 
     // An empty pick fits every pool: the answer stops at the cap, all results,
-    // and says how many were left out.
+    // after a line that says how many it lists of how many fit.
     std::string vazio;
     for (int j = 0; j < jogosPorConcurso; ++j)
         vazio += "CRLF";
     const Resposta r =
         atender(a, "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=" + vazio + "&user=1");
     ASSERT_EQ(r.status, 200);
-    const std::string aviso = avisoDeCorte(a.boloes.size() - maximoLinhas, estreitarPesquisa) + "\r\n";
-    ASSERT_TRUE(r.corpo.ends_with(aviso));
-    const std::string lista = r.corpo.substr(0, r.corpo.size() - aviso.size());
+    const std::string aviso = avisoDeCorte(maximoLinhas, a.boloes.size(), estreitarPesquisa) + "\r\n";
+    ASSERT_TRUE(r.corpo.starts_with(aviso));
+    const std::string lista = r.corpo.substr(aviso.size());
     std::size_t linhas = 0;
     for (std::size_t i = 0, f; (f = lista.find("\r\n", i)) != std::string::npos; i = f + 2, ++linhas)
         ASSERT_NE(lista.substr(i, f - i).find(';'), std::string::npos);

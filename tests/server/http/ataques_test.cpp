@@ -70,9 +70,11 @@ protected:
     // A house of 12 whose every request is unfinished, each having sent
     // `inicio`: a newcomer is served, the oldest gives its place, and the
     // others, sent `resto`, are still answered.
-    static void casaCheiaCedeAMaisAntiga(const std::string& inicio, const std::string& resto)
+    static void casaCheiaCedeAMaisAntiga(const std::string& inicio, const std::string& resto,
+                                         servidor::RegraDoOuvinte regra = {})
     {
         servidor::LimitesHttp limites;
+        limites.regra = std::move(regra);
         limites.conexoes = 12;
         limites.conexoesPorEndereco = 0;
         servidor::RelogioManual relogio;  // nothing here is cut for being slow
@@ -106,18 +108,31 @@ TEST_F(Ataques, CorpoQueContemUmPedidoNaoViraPedido)
         + "\r\n\r\n" + escondido;
     const std::string emPedacos = cabecaSemFim(busca) + "Transfer-Encoding: chunked\r\n\r\n" + hexa(escondido.size())
         + "\r\n" + escondido + "\r\n0\r\n\r\n";
-    teste::ServidorDeTeste servidor(*acervo_);
-    for (const std::string& pedido : {comTamanho, emPedacos}) {
-        SCOPED_TRACE(pedido.substr(0, 120));
-        teste::Conexao c(servidor.porta());
-        // The body read and set aside: the next request is the next one answered,
-        // not the one inside the body.
-        ASSERT_TRUE(c.enviar(pedido + teste::pedidoGet(ranking)));
-        esperarResposta(c, busca);
-        esperarResposta(c, ranking);
-        c.enviar(teste::pedidoGet(ranking));
-        esperarResposta(c, ranking);
+    {
+        // The players' port reads no body: refused at its head, and the
+        // connection ends before what the body holds.
+        teste::ServidorDeTeste servidor(*acervo_);
+        for (const auto& [pedido, status] : {std::pair{comTamanho, 413}, std::pair{emPedacos, 411}}) {
+            SCOPED_TRACE(pedido.substr(0, 120));
+            teste::Conexao c(servidor.porta());
+            ASSERT_TRUE(c.enviar(pedido + teste::pedidoGet(ranking)));
+            const auto r = c.receber();
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->status, status);
+            EXPECT_TRUE(c.encerradaPeloServidor());
+        }
     }
+    // A listener that takes bodies reads one whole and sets it aside: the
+    // next request is the next one answered, not the one inside the body.
+    servidor::LimitesHttp limites;
+    limites.regra.corpoMaximo = 64 * 1024;
+    teste::ServidorDeTeste servidor(*acervo_, limites);
+    teste::Conexao c(servidor.porta());
+    ASSERT_TRUE(c.enviar(comTamanho + teste::pedidoGet(ranking)));
+    esperarResposta(c, busca);
+    esperarResposta(c, ranking);
+    c.enviar(teste::pedidoGet(ranking));
+    esperarResposta(c, ranking);
 }
 
 TEST_F(Ataques, PedidosEmSequenciaNumSoEnvioTemRespostasNaOrdem)
@@ -266,7 +281,8 @@ std::string cabecaDeCorpo(const std::string& alvo, std::size_t tamanho)
 TEST_F(Ataques, CheioDeCorposLentosCedeALugarDoMaisAntigo)
 {
     // The oldest unfinished body gives its place.
-    casaCheiaCedeAMaisAntiga(cabecaDeCorpo(busca, 100) + std::string(10, 'a'), std::string(90, 'a'));
+    casaCheiaCedeAMaisAntiga(cabecaDeCorpo(busca, 100) + std::string(10, 'a'), std::string(90, 'a'),
+                             servidor::RegraDoOuvinte{{"GET", "HEAD"}, 64 * 1024});
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(Http, PedidosIlegiveisRecebem400ComUmaLinha)
         EXPECT_EQ(linhas.size(), 2u) << r.corpo;
         EXPECT_TRUE(r.corpo.starts_with("pedido inválido")) << r.corpo;
     }
-    EXPECT_EQ(pedir("/menupc", "POST").status, 400);
+    EXPECT_EQ(pedir("/menupc", "POST").status, 405);
 }
 
 TEST_F(Http, TextoHostilNaoDerrubaOServidor)

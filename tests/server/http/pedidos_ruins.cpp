@@ -183,14 +183,16 @@ Ruim bytesBinarios(Aleatorio& sorte)
     for (int n = sorte.entre(1, 64); n > 0; --n) {
         const char b = char(sorte.abaixoDe(256));
         lixo += b;
-        // Nothing that ends or splits a request line, for a target that only the protocol refuses.
-        semCortes += std::string_view("\0\n\r ?", 5).find(b) == std::string_view::npos ? b : '\xFE';
+        // No blank or control byte, which the request line refuses, for a target that only the protocol refuses.
+        const auto u = static_cast<unsigned char>(b);
+        semCortes += u <= ' ' || u == 0x7F || b == '?' ? '\xFE' : b;
     }
     std::string mat = juntar(gruposValidos(sorte));
     const auto onde = sorte.abaixoDe(std::uint32_t(mat.size()));
-    // A line feed ends the request line before its version, and a CR
-    // inside a line has no reading: both end the connection. The rest stay
-    // in the target, refused there, and the connection goes on.
+    // A line feed ends the request line before its version, a CR inside a
+    // line has no reading, a space splits the target and a control byte
+    // stands in it: each ends the connection. A byte past ASCII stays in
+    // the target, refused there, and the connection goes on.
     const char estranho = umDe(sorte, {'\0', '\n', ' ', '\x01', '\r', '\x1B', '\x7F', '\xFF'});
     mat.insert(onde, 1, estranho);
     const std::string tp = digito(sorte), ap = digito(sorte);
@@ -198,8 +200,8 @@ Ruim bytesBinarios(Aleatorio& sorte)
     switch (sorte.abaixoDe(4)) {
     case 0: return {teste::pedidoGet("/" + std::string(1, alto) + semCortes), Fim::recusa};
     case 1: {
-        const bool fimDeLinha = estranho == '\n' || estranho == '\r';
-        return {teste::pedidoGet(pesquisa(tp, ap, mat)), fimDeLinha ? Fim::recusaEFim : Fim::recusa};
+        const bool naLinha = estranho != '\xFF';
+        return {teste::pedidoGet(pesquisa(tp, ap, mat)), naLinha ? Fim::recusaEFim : Fim::recusa};
     }
     case 2: return {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03" + lixo, Fim::incompleto};  // TLS on the plain port
     default: return {lixo, Fim::incompleto};
@@ -229,21 +231,27 @@ Ruim linhaQuebrada(Aleatorio& sorte)
         {"GET /menupc HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", Fim::recusaEFim, 400},
         {"LIXO\r\n\r\n", Fim::recusaEFim, 400},
         {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03", Fim::recusaEFim, 400},  // TLS: refused before it ends a line
-        // Methods are case-sensitive.
-        {"get /menupc HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
-        {"BREW /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
-        {"DELETE /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
-        {"POST /menupc HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde", Fim::recusaEFim, 400},
-        // A body whose end could be read two ways, or not at all.
+        // Methods are case-sensitive: one HTTP does not define gets 501, one the port does not take 405.
+        {"get /menupc HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 501},
+        {"BREW /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 501},
+        {"DELETE /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 405},
+        {"POST /menupc HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde", Fim::recusaEFim, 405},
+        // A body whose end could be read two ways, or not at all; and any body at all.
         {"GET /menupc HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 30\r\n\r\nabc", Fim::recusaEFim, 400},
+        {"GET /menupc HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc", Fim::recusaEFim, 400},
         {"GET /menupc HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Fim::recusaEFim,
          400},
-        {"GET /menupc HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", Fim::recusaEFim, 501},
+        {"GET /menupc HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", Fim::recusaEFim, 400},
         {"GET /menupc HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + teste::pedidoGet("/menupc"), Fim::recusaEFim, 413},
+        {"GET /menupc HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nabcde", Fim::recusaEFim, 413},
         {"GET /menupc HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
              + std::string("8000\r\n") + std::string(0x8000, 'a') + "\r\n8000\r\n" + std::string(0x8000, 'a')
              + "\r\n1\r\na\r\n0\r\n\r\n",
-         Fim::recusaEFim, 413},
+         Fim::recusaEFim, 411},
+        // A space or a control byte in the target, which readers split or cut in different places.
+        {"GET /PesquisarJogosPeloCdigo=Lot rica HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET  /menupc HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
+        {"GET /menupc\t HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
         // One request read two ways by servers that guess the host.
         {"GET /menupc HTTP/1.1\r\n\r\n", Fim::recusaEFim, 400},
         {"GET /menupc HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", Fim::recusaEFim, 400},

@@ -119,7 +119,7 @@ TEST_F(PedidosRuins, LinhaIlegivelFechaAConexaoNaHora)
     const Caso casos[] = {
         {"LIXO\r\nHost: 127.0.0.1\r\n\r\n", 400},
         {"GET /menupc HTTP/9.9\r\n\r\n", 505},
-        {"POST /menupc HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + teste::pedidoGet("/menupc").substr(0, 20), 400},
+        {"POST /menupc HTTP/1.1\r\nContent-Length: 20\r\n\r\n" + teste::pedidoGet("/menupc").substr(0, 20), 405},
     };
     for (const Caso& caso : casos) {
         teste::Conexao c(servidor_->porta());

@@ -107,7 +107,10 @@ TEST_P(Prazos, NadaCortadoAntesDoPrazoECortadoNele)
     const Caso& caso = GetParam();
     teste::AtendenteDeTeste atendente;
     RelogioManual relogio;
-    teste::TransporteDeTeste t(atendente, {}, &relogio, &atendente);
+    // The players' port takes a body here, to show its deadline covers one.
+    servidor::LimitesHttp limites;
+    limites.regra.corpoMaximo = 64 * 1024;
+    teste::TransporteDeTeste t(atendente, limites, &relogio, &atendente);
     const auto contagem = [&] { return caso.publicacao ? t.http().contagemDoOutro() : t.http().contagem(); };
     teste::Conexao c(caso.publicacao ? t.portaDoOutro() : t.porta());
     ASSERT_TRUE(teste::esperarQue([&] { return contagem().abertas == 1; }));

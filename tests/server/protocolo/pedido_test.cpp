@@ -64,8 +64,9 @@ TEST(Pedido, TextoDaLotericaDecodificadoDepoisDeCortarNosE)
     const auto p = lido<PedidoLoterica>("/PesquisarJogosPeloCdigo=" + teste::codificar(texto)
                                         + "&user=1&versao=%202.3&phone=C&timer=1");
     EXPECT_EQ(p.texto, texto);
-    // Spaces at the ends go, as the client trims them too; the inner ones stay.
+    // Spaces at the ends go, as the client trims them too; the inner ones stay, and so do tabs.
     EXPECT_EQ(lido<PedidoLoterica>("/PesquisarJogosPeloCdigo=%20%20a%20%20b%20&user=1").texto, "a  b");
+    EXPECT_EQ(lido<PedidoLoterica>("/PesquisarJogosPeloCdigo=%09a%20%09&user=1").texto, "\ta \t");
 }
 
 TEST(Pedido, DetalhesUsamOCodigoDepoisDoUltimoPontoEVirgula)
