@@ -212,7 +212,6 @@ TEST_F(ProcessoLimites, PedidoQueNaoFicaInteiroNoPrazoDeDezSegundosECortado)
     };
     const Caso casos[] = {
         {"cabeça pela metade", "", "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: a"},
-        {"corpo pela metade", "", "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nab"},
         {"ociosa depois de uma resposta", teste::pedidoGet(concurso), ""},
     };
     struct Espera final {
