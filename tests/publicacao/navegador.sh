@@ -9,7 +9,8 @@ AQUI=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$AQUI/comum.sh"
 entrar_em_rede_privada PUBLICACAO_NO_NAMESPACE "$@"
 for programa in chromium node; do
-  command -v "$programa" >/dev/null || { echo "SKIP: no $programa here"; exit 77; }
+  command -v "$programa" >/dev/null ||
+    { echo "FAIL: no $programa (scripts/install-deps testes installs it)" >&2; exit 1; }
 done
 preparar_pasta
 
@@ -58,7 +59,8 @@ cat >"$PASTA/caso.json" <<JSON
   "outroBom": "$PASTA/outro.csv"
 }
 JSON
-node "$AQUI/navegador_test.mjs" "$PASTA/caso.json" || falhar "the page in the browser (above)"
+# What Chromium leaves in the temporary folder goes with the test's own.
+TMPDIR=$PASTA node "$AQUI/navegador_test.mjs" "$PASTA/caso.json" || falhar "the page in the browser (above)"
 # The players' answer has only the three pools of the good file.
 curl -sS "http://127.0.0.1:455/PesquisarJogosPeloCdigo=$loterica&user=-1&versao=%202.3&phone=C&timer=1" >"$PASTA/jogadores"
 [ "$(grep -c "bolão [0-9]*;$loterica" "$PASTA/jogadores")" -eq 3 ] ||

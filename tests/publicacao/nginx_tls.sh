@@ -11,9 +11,10 @@ CONF=$2
 AQUI=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$AQUI/comum.sh"
 entrar_em_rede_privada PUBLICACAO_NO_NAMESPACE "$@"
-for programa in nginx openssl; do
-  command -v "$programa" >/dev/null || { echo "SKIP: no $programa here"; exit 77; }
-done
+# Debian puts nginx in /usr/sbin, which a plain user's PATH does not hold.
+NGINX=$(PATH="$PATH:/usr/sbin:/sbin" command -v nginx) ||
+  { echo "FAIL: no nginx in PATH, /usr/sbin or /sbin (scripts/install-deps testes installs it)" >&2; exit 1; }
+command -v openssl >/dev/null || { echo "FAIL: no openssl (scripts/install-deps testes installs it)" >&2; exit 1; }
 preparar_pasta
 
 nome=publicar.teste
@@ -49,7 +50,7 @@ banco="$PASTA/banco.db"
 loterica=210008
 chave=$("$SERVIDOR" chaves criar --banco "$banco" "$loterica" 2>/dev/null)
 iniciar_servidor "$banco"
-nginx -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
+"$NGINX" -p "$PASTA/nginx" -c "$PASTA/nginx/nginx.conf" -e "$PASTA/nginx-erros.log" &
 PIDS+=($!)
 esperar_porta 127.0.0.1 443
 

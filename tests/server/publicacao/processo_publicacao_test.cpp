@@ -104,9 +104,9 @@ protected:
         return p;
     }
 
-    teste::RespostaBruta trocar(int porta, const std::string& bytes)
+    teste::RespostaBruta trocar(int porta, const std::string& bytes, const char* origem = nullptr)
     {
-        teste::Conexao c(porta);
+        teste::Conexao c(porta, origem);
         EXPECT_TRUE(c.enviar(bytes));
         auto r = c.receber();
         if (!r)
@@ -250,6 +250,48 @@ TEST_F(ProcessoPublicacao, APublicacaoChegaATodoServidorDoBanco)
     ASSERT_EQ(d.status, 200) << d.corpo;
     EXPECT_TRUE(serveAte(jogadores, central_, 0, 2s)) << detalhes(jogadores, central_);
     EXPECT_TRUE(serveAte(portaDoOutro, central_, 0, 2s)) << detalhes(portaDoOutro, central_);
+}
+
+// Wrong keys braked on the wire: one address that keeps failing gets 429
+// with Retry-After, its key no longer looked at; addresses that failed
+// against the shop do not lock out its clerk, who never failed.
+TEST_F(ProcessoPublicacao, ChavesErradasFreadasSemTrancarALoterica)
+{
+    auto s = servir();
+    ASSERT_GT(publicacao, 0) << s->saida() << s->erros();
+    const std::string alvo = "/lotericas/" + central_ + "/boloes";
+    const std::string corpo = lista(central_, "F", 2);
+    int falhas = 0;
+    std::optional<teste::RespostaBruta> freada;
+    // Each failure past the free ones doubles the wait: a loaded machine
+    // that takes longer than one between two requests meets the next.
+    while (!freada && falhas < 20) {
+        auto r = trocar(publicacao, pedido("PUT", alvo, chaveOutra_, corpo), "127.0.0.9");
+        if (r.status == 429)
+            freada = r;
+        else
+            ASSERT_EQ(r.status, 401) << r.corpo;
+        falhas += r.status == 401;
+    }
+    ASSERT_TRUE(freada) << "20 chaves erradas seguidas sem 429";
+    EXPECT_GE(falhas, 6) << "freada antes das falhas livres";
+    ASSERT_TRUE(freada->cabecalhos.contains("retry-after"));
+    EXPECT_GE(std::stoi(freada->cabecalhos.at("retry-after")), 1);
+    // Braked, even the right key waits: nothing tells the attacker it was right.
+    EXPECT_EQ(trocar(publicacao, pedido("PUT", alvo, chave_, corpo), "127.0.0.9").status, 429);
+    // Many addresses failing once each: each is answered, then all of them
+    // wait once the shop has met enough.
+    for (int i = 0; i < 12; ++i) {
+        const std::string origem = "127.0.1." + std::to_string(10 + i);
+        EXPECT_EQ(trocar(publicacao, pedido("PUT", alvo, chaveOutra_, corpo), origem.c_str()).status, 401) << origem;
+    }
+    EXPECT_EQ(trocar(publicacao, pedido("PUT", alvo, chaveOutra_, corpo), "127.0.1.10").status, 429);
+    const auto daLoja = trocar(publicacao, pedido("PUT", alvo, chave_, corpo), "127.0.0.1");
+    EXPECT_EQ(daLoja.status, 200) << daLoja.corpo;
+    EXPECT_EQ(publicados(central_), corpo);
+    const std::string linha =
+        " endereco=127.0.0.9 bytes=" + std::to_string(corpo.size()) + " boloes=- resultado=429 (freada: ";
+    EXPECT_TRUE(s->esperarSaida(linha, 10s)) << s->saida();
 }
 
 // One line of the log for each request of a shop, with what the operator
