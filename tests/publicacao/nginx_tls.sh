@@ -74,12 +74,18 @@ grep -q "publicação PUT loterica=$loterica endereco=127.0.0.7 bytes=[0-9]* bol
 "${https[@]}" -H "Authorization: Bearer $chave" "$url" | grep -q "^$loterica;TLS-1;44,44;10;4;" ||
   falhar "the pools read back over TLS are not the file's"
 
-# Past 16 MiB: nginx's 413, and the server never sees it.
-head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' 'x' >"$PASTA/grande.csv"
-linhas=$(grep -c publicação "$PASTA/servidor.log")
+# Exactly 16 MiB goes through to the server, which reads it (a file of no
+# pools: its 422); a byte more is nginx's 413, and the server never sees it.
+head -c $((16 * 1024 * 1024)) /dev/zero | tr '\0' 'x' >"$PASTA/grande.csv"
+status=$("${https[@]}" -o "$PASTA/resposta" -w '%{http_code}' -T "$PASTA/grande.csv" -H "Authorization: Bearer $chave" "$url" || true)
+[ "$status" = 422 ] || falhar "a body of 16 MiB got $status through nginx: $(head -c 300 "$PASTA/resposta")"
+grep -q "publicação PUT loterica=$loterica endereco=127.0.0.7 bytes=16777216 boloes=- resultado=422" "$PASTA/servidor.log" ||
+  falhar "the server did not read the body of 16 MiB: $(grep publicação "$PASTA/servidor.log")"
+printf x >>"$PASTA/grande.csv"
+linhas=$(wc -l <"$PASTA/servidor.log")
 status=$("${https[@]}" -o /dev/null -w '%{http_code}' -T "$PASTA/grande.csv" -H "Authorization: Bearer $chave" "$url" || true)
 [ "$status" = 413 ] || falhar "a body of 16 MiB and a byte got $status through nginx"
-[ "$(grep -c publicação "$PASTA/servidor.log")" -eq "$linhas" ] || falhar "the over-long body reached the server"
+[ "$(wc -l <"$PASTA/servidor.log")" -eq "$linhas" ] || falhar "the over-long body reached the server: $(tail -n 1 "$PASTA/servidor.log")"
 
 # Plain HTTP: the certificate's challenge is served, the rest sent to TLS.
 http=(curl -sS --resolve "$nome:80:127.0.0.1")
