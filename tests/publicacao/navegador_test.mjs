@@ -58,8 +58,9 @@ try {
   const aba = await cromo.aba();
   await aba.preparar();
   await aba.ir(caso.pagina);
-  conferir(await aba.avaliar(`document.documentElement.dataset.pronta`) === "1",
-    "o script da página não rodou sob a sua política de segurança");
+  // Without its script the page does nothing: no use going on.
+  if (await aba.avaliar(`document.documentElement.dataset.pronta`) !== "1")
+    throw new Error("o script da página não rodou sob a sua política de segurança");
 
   // A good file.
   await aba.digitar("#loterica", caso.loterica);
