@@ -67,11 +67,12 @@ done
 busca="http://$endereco:$portaJogadores/PesquisarJogosPeloCdigo=$loterica&user=-1&versao=%202.3&phone=C&timer=1"
 url="http://$endereco:$portaPublicacao/lotericas/$loterica/boloes"
 
-# Until the players' first line for the shop is list $1's; prints the moment.
+# Until the players' first pool of the shop is list $1's (the answer may
+# begin with a note on how many fit); prints the moment.
 servida() {
   local marca
   marca=$(marcaDe "$1")
-  until curl -s "$busca" | head -n 1 | grep -qF "$marca"; do :; done
+  until curl -s "$busca" | grep -m 1 ' a cota ' | grep -qF "$marca"; do :; done
   agora
 }
 
