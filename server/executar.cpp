@@ -63,12 +63,15 @@ sigset_t bloquearSinais()
     return sinais;
 }
 
-// The shipped limits, with no more connections than the descriptors allow.
+// The shipped limits, with no more connections than the descriptors allow:
+// each thread keeps two of its own, and the store, the log and the
+// listening socket some more.
 LimitesHttp limitesDestaMaquina()
 {
     LimitesHttp limites;
     if (const long arquivos = elevarLimiteDeArquivos(); arquivos > 0)
-        limites.conexoes = unsigned(std::clamp<long>(arquivos - 64, 16, limites.conexoes));
+        limites.conexoes =
+            unsigned(std::clamp<long>(arquivos - 64 - 2 * long(fiosDe(limites)), 16, limites.conexoes));
     return limites;
 }
 

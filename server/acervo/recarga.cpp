@@ -137,6 +137,7 @@ struct Recarga::Interno final {
     bool pedida = false;
     bool fim = false;
     std::uint64_t tentativas = 0;
+    std::uint64_t vistorias = 0;
     std::thread linha;
 
     Interno(std::string c, Aviso a, std::chrono::milliseconds i)
@@ -180,6 +181,10 @@ struct Recarga::Interno final {
                     carregar(agora.arquivo.existe ? "o arquivo mudou" : "o arquivo sumiu");
             }
             guarda.lock();
+            if (!foiPedida) {
+                ++vistorias;
+                mudanca.notify_all();
+            }
         }
     }
 };
@@ -226,6 +231,18 @@ bool Recarga::esperarTentativas(std::uint64_t n, std::chrono::milliseconds prazo
 {
     std::unique_lock guarda(d_->trava);
     return d_->mudanca.wait_for(guarda, prazo, [&] { return d_->tentativas >= n; });
+}
+
+std::uint64_t Recarga::vistorias() const
+{
+    const std::lock_guard guarda(d_->trava);
+    return d_->vistorias;
+}
+
+bool Recarga::esperarVistorias(std::uint64_t n, std::chrono::milliseconds prazo) const
+{
+    std::unique_lock guarda(d_->trava);
+    return d_->mudanca.wait_for(guarda, prazo, [&] { return d_->vistorias >= n; });
 }
 
 }  // namespace servidor

@@ -40,6 +40,11 @@ public:
     // for at most `prazo`, until there have been at least `n`.
     std::uint64_t tentativas() const;
     bool esperarTentativas(std::uint64_t n, std::chrono::milliseconds prazo) const;
+    // The same for the watch's looks at the file, each ended (and its load,
+    // if it saw a change) once counted: a look counted after a change began
+    // after it too once two more are.
+    std::uint64_t vistorias() const;
+    bool esperarVistorias(std::uint64_t n, std::chrono::milliseconds prazo) const;
 
 private:
     struct Interno;

@@ -60,6 +60,11 @@ public:
     const Recusa& recusa() const { return *recusa_; }
     // A request has begun and is not yet whole.
     bool noMeio() const { return estado_ != Estado::cabeca || comecou_; }
+    // Once a head is read: the whole length of the body it announced, which
+    // the connection makes room for before reading it.
+    std::uint64_t corpoAnunciado() const { return estado_ == Estado::corpo ? faltam_ + pedido_.corpo.size() : 0; }
+    // The last request's body, once answered: a kept one may be large.
+    void soltarCorpo() { pedido_.corpo = std::string(); }
 
 private:
     enum class Estado { cabeca, corpo };

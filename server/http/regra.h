@@ -19,4 +19,10 @@ struct RegraDoOuvinte final {
     std::size_t corpoMaximo = 0;
 };
 
+// What the shops' publishing listener takes: their files, by Content-Length.
+inline RegraDoOuvinte regraDaPublicacao()
+{
+    return RegraDoOuvinte{{"GET", "HEAD", "PUT", "DELETE"}, std::size_t(16) << 20};
+}
+
 }  // namespace servidor

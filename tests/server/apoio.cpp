@@ -7,6 +7,7 @@
 #include "server/busca/mascara.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +16,10 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace teste {
 
@@ -103,11 +107,11 @@ Acervo BancoDeTeste::acervo()
     return carregarAcervo(banco_);
 }
 
-ServidorDeTeste::ServidorDeTeste(Acervo acervo, LimitesHttp limites)
+ServidorDeTeste::ServidorDeTeste(Acervo acervo, LimitesHttp limites, Relogio* relogio)
     : acervo_(std::make_shared<const Acervo>(std::move(acervo))),
       servido_(acervo_),
       loteca_(servido_),
-      http_(std::make_unique<ServidorHttp>(loteca_, nullptr, limites))
+      http_(std::make_unique<ServidorHttp>(loteca_, nullptr, limites, relogio))
 {
     auto escuta = abrirEscuta("127.0.0.1", 0);
     if (const auto* f = std::get_if<FalhaDeEscuta>(&escuta))
@@ -196,7 +200,7 @@ int Conexao::lerMais()
     return int(n);
 }
 
-std::optional<RespostaBruta> Conexao::receber()
+std::optional<RespostaBruta> Conexao::receber(bool aHead)
 {
     std::size_t fimCabecalho;
     while ((fimCabecalho = lidos_.find("\r\n\r\n")) == std::string::npos)
@@ -222,9 +226,9 @@ std::optional<RespostaBruta> Conexao::receber()
         i = fim + 2;
     }
     const auto tamanho = r.cabecalhos.find("content-length");
-    if (tamanho == r.cabecalhos.end())
+    if (tamanho == r.cabecalhos.end() && !aHead)
         throw std::runtime_error("resposta sem Content-Length");
-    const std::size_t fim = fimCabecalho + 4 + std::stoul(tamanho->second);
+    const std::size_t fim = fimCabecalho + 4 + (aHead ? 0 : std::stoul(tamanho->second));
     while (lidos_.size() < fim)
         if (lerMais() <= 0)
             throw std::runtime_error("resposta cortada no corpo");
@@ -244,6 +248,73 @@ bool Conexao::encerradaDepoisDeDescartar()
     while (lerMais() > 0)
         lidos_.clear();
     return true;
+}
+
+bool esperarQue(const std::function<bool()>& pronto, std::chrono::milliseconds prazo)
+{
+    for (const auto fim = std::chrono::steady_clock::now() + prazo; !pronto();) {
+        if (std::chrono::steady_clock::now() >= fim)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool encerradaPeloServidor(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+namespace {
+
+// The server's end of this client socket in the kernel's table: its inode
+// (0 while not accepted) and the bytes unread at it.
+struct PontaDoServidor final {
+    unsigned long inode = 0;
+    std::size_t naFila = 0;
+};
+
+std::optional<PontaDoServidor> pontaDoServidor(int socketDoCliente)
+{
+    sockaddr_in local{}, remoto{};
+    socklen_t n = sizeof local;
+    if (::getsockname(socketDoCliente, reinterpret_cast<sockaddr*>(&local), &n) != 0)
+        return std::nullopt;
+    n = sizeof remoto;
+    if (::getpeername(socketDoCliente, reinterpret_cast<sockaddr*>(&remoto), &n) != 0)
+        return std::nullopt;
+    const unsigned portaCliente = ntohs(local.sin_port), portaServidor = ntohs(remoto.sin_port);
+    std::ifstream tabela("/proc/net/tcp");
+    std::string linha;
+    std::getline(tabela, linha);  // the heading
+    while (std::getline(tabela, linha)) {
+        unsigned pLocal = 0, pRemoto = 0;
+        unsigned long filaEntrada = 0, inode = 0;
+        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+        if (std::sscanf(linha.c_str(), "%*d: %*X:%X %*X:%X %*X %*X:%lX %*X:%*X %*X %*u %*u %lu", &pLocal, &pRemoto,
+                        &filaEntrada, &inode)
+                == 4
+            && pLocal == portaServidor && pRemoto == portaCliente)
+            return PontaDoServidor{inode, std::size_t(filaEntrada)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool naFilaDeAceitar(int socketDoCliente)
+{
+    const auto p = pontaDoServidor(socketDoCliente);
+    return p && p->inode == 0;
+}
+
+std::optional<std::size_t> naFilaDoServidor(int socketDoCliente)
+{
+    const auto p = pontaDoServidor(socketDoCliente);
+    if (!p || p->inode == 0)
+        return std::nullopt;
+    return p->naFila;
 }
 
 std::string codificar(std::string_view texto)

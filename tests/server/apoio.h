@@ -6,6 +6,8 @@
 #include "server/http/servidor_http.h"
 #include "server/protocolo/atender.h"
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -64,9 +66,13 @@ public:
     void terminarEnvio();                 // the server reads the end after what was sent
     void abortar();                       // closed at once with a reset, nothing more read
     // The next answer, up to the end of the body that Content-Length
-    // announces; nothing when the server ends the connection first. Throws
-    // when neither happens within the wait, or the answer is not HTTP.
-    std::optional<RespostaBruta> receber();
+    // announces (none for an answer to HEAD, or one that has no body);
+    // nothing when the server ends
+    // the connection first. Throws when neither happens within the wait, or
+    // the answer is not HTTP.
+    std::optional<RespostaBruta> receber(bool aHead = false);
+    // What has come and is not yet taken as an answer.
+    const std::string& lidos() const { return lidos_; }
     // True when the server has ended the connection and sent nothing more.
     bool encerradaPeloServidor();
     // True when the server ends the connection, whatever it sends before that.
@@ -80,10 +86,12 @@ private:
     std::string lidos_;  // received and not yet taken as an answer
 };
 
-// The real HTTP layer on 127.0.0.1 and a free port, with the limits it has in use.
+// The real HTTP layer on 127.0.0.1 and a free port, with the limits it has
+// in use, its deadlines on `relogio` when one is given.
 class ServidorDeTeste final {
 public:
-    explicit ServidorDeTeste(servidor::Acervo acervo, servidor::LimitesHttp limites = {});
+    explicit ServidorDeTeste(servidor::Acervo acervo, servidor::LimitesHttp limites = {},
+                             servidor::Relogio* relogio = nullptr);
     ~ServidorDeTeste();
 
     // Sends "<metodo> <alvo> HTTP/1.1" byte for byte, as the client's curl would.
@@ -99,6 +107,22 @@ private:
     std::unique_ptr<servidor::ServidorHttp> http_;
     int porta_ = -1;
 };
+
+// Waits for a state, looking every millisecond; false if it has not come
+// within `prazo` (a bound for a server that hangs, not a figure to meet).
+bool esperarQue(const std::function<bool()>& pronto, std::chrono::milliseconds prazo = std::chrono::seconds(10));
+
+// Whether the server has ended this client socket: its end or a reset has come.
+bool encerradaPeloServidor(int fd);
+
+// The bytes waiting unread in the server's end of this client socket (on
+// 127.0.0.1), as the kernel's table of sockets shows; nothing before the
+// server has accepted it.
+std::optional<std::size_t> naFilaDoServidor(int socketDoCliente);
+
+// Whether this client socket waits in the server's queue of connections
+// not yet accepted.
+bool naFilaDeAceitar(int socketDoCliente);
 
 // What the client's percent-encoding makes of a text (all but A-Z a-z 0-9 - . _ ~).
 std::string codificar(std::string_view texto);

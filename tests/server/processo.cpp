@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,11 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
         if (opcoes.usuario && (::setgroups(0, nullptr) != 0 || ::setgid(*opcoes.usuario) != 0
                                || ::setuid(*opcoes.usuario) != 0))
             ::_exit(126);
+        if (opcoes.arquivos) {
+            const rlimit limite{*opcoes.arquivos, *opcoes.arquivos};
+            if (::setrlimit(RLIMIT_NOFILE, &limite) != 0)
+                ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

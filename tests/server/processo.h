@@ -21,6 +21,7 @@ public:
         int socketDoSystemd = -1;     // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
         bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
         std::optional<uid_t> usuario = {};  // run as this user (the test being root)
+        std::optional<unsigned> arquivos = {};  // its limit of open files, soft and hard, as `ulimit -n`
         std::optional<std::string> executavel = {};  // another program than quinvara-servidor
         std::vector<std::string> ambiente = {};       // more of the environment, "NOME=valor"
     };

@@ -4,6 +4,11 @@
 #include "tests/common/memoria.h"
 #include "tests/server/processo_caso.h"
 
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+
+#include <algorithm>
+
 namespace {
 
 using namespace processo;
@@ -72,9 +77,13 @@ Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
     const int fd = c.fd();
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     std::size_t noBloco = 0;
+    // A send refused means the server has closed, not that nothing came:
+    // the answer and the reset that followed it may both have arrived
+    // between the last poll and that send. What came is read to the end.
+    bool enviando = true;
     const auto fim = std::chrono::steady_clock::now() + 30s;
     while (!r.fechada && std::chrono::steady_clock::now() < fim) {
-        pollfd p{fd, short(POLLIN | (r.enviados < total ? POLLOUT : 0)), 0};
+        pollfd p{fd, short(POLLIN | (enviando && r.enviados < total ? POLLOUT : 0)), 0};
         if (::poll(&p, 1, 1000) <= 0)
             continue;
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -85,14 +94,14 @@ Inundacao inundar(int porta, std::size_t total, bool umaLinhaSo)
             else if (n == 0 || errno != EAGAIN)
                 r.fechada = true;
         }
-        if (!r.fechada && (p.revents & POLLOUT)) {
+        if (!r.fechada && enviando && (p.revents & POLLOUT)) {
             const std::size_t quanto = std::min(bloco.size() - noBloco, total - r.enviados);
             const ssize_t n = ::send(fd, bloco.data() + noBloco, quanto, MSG_NOSIGNAL);
             if (n > 0) {
                 r.enviados += std::size_t(n);
                 noBloco = (noBloco + std::size_t(n)) % bloco.size();
             } else if (errno != EAGAIN) {
-                r.fechada = true;
+                enviando = false;
             }
         }
     }
@@ -196,6 +205,97 @@ TEST_F(ProcessoSaida, SaidaQueNinguemLeNaoParaOServidor)
     s.sinal(SIGTERM);
     EXPECT_EQ(s.esperarFim(20s), std::optional<int>(0)) << s.erros();
     EXPECT_NE(s.erros().find("linhas descartadas ao todo"), std::string::npos) << s.erros();
+}
+
+}  // namespace
+
+namespace {
+
+// A socket that asks for every pool once and then takes nothing of the
+// answer, with a small window and small segments, so that the kernel's
+// buffers take little of it: the rest stays with the server.
+int leitorParado(int porta, const std::string& origem, const std::string& pedido)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int janela = 4096, segmento = 536;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &janela, sizeof janela);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segmento, sizeof segmento);
+    sockaddr_in daqui{}, ali{};
+    daqui.sin_family = ali.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
+    ali.sin_port = htons(std::uint16_t(porta));
+    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0
+        || ::send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL) != ssize_t(pedido.size())) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ProcessoHttp, LeitoresParadosNaoPassamDoTetoEAMemoriaVoltaQuandoSaem)
+{
+    const long arquivos = servidor::elevarLimiteDeArquivos();
+    constexpr int leitores = 2600;  // some 330 MB of answers held, were there no cap of 256 MiB
+    if (arquivos > 0 && arquivos < leitores + 512)
+        GTEST_SKIP() << "só " << arquivos << " descritores";
+    auto s = servir();
+    const int porta = s->porta();
+    ASSERT_GT(porta, 0) << s->erros();
+    const std::string alvo = buscaGrande();
+    {
+        // Once an answer of that size has been built, the server reserves its size before each.
+        teste::Conexao c(porta);
+        c.enviar(teste::pedidoGet(alvo));
+        ASSERT_TRUE(c.receber().has_value());
+    }
+    const long inicio = s->rssEmKb();
+    std::vector<int> lentos;
+    long pico = inicio;
+    for (int i = 0; i < leitores; ++i) {
+        const int fd = leitorParado(porta, "127.0.16." + std::to_string(1 + i / 250), teste::pedidoGet(alvo));
+        ASSERT_GE(fd, 0) << "leitor nº " << i;
+        lentos.push_back(fd);
+        if (i % 50 == 0)
+            pico = std::max(pico, s->rssEmKb());
+    }
+    // Every reader answered (some of its answer waits in its window) or closed to make room.
+    const auto atendido = [](int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    ASSERT_TRUE(teste::esperarQue(
+        [&] {
+            pico = std::max(pico, s->rssEmKb());
+            return std::all_of(lentos.begin(), lentos.end(), atendido);
+        },
+        60s))
+        << "nem todos os leitores foram atendidos";
+    pico = std::max(pico, s->rssEmKb());
+    const auto fechados = std::count_if(lentos.begin(), lentos.end(), teste::encerradaPeloServidor);
+    std::printf("%d leitores parados: %ld fechados para dar lugar; RSS %ld kB no início, pico %ld kB\n", leitores,
+                long(fechados), inicio, pico);
+    EXPECT_GT(fechados, 0) << "o teto não foi alcançado: o teste não mostra nada";
+    if (quarentenaAsan == 0) {
+        EXPECT_LT(pico - inicio, (256 + 64) * 1024) << "a memória passou do teto";
+    }
+
+    for (const int fd : lentos)
+        ::close(fd);
+    // What the readers held goes back to the system once they are gone.
+    if (quarentenaAsan == 0) {
+        long agora = 0;
+        EXPECT_TRUE(teste::esperarQue([&] { return (agora = s->rssEmKb()) - inicio < 64 * 1024; }, 30s))
+            << agora << " kB, de " << inicio << " kB no início";
+        std::printf("leitores fora: RSS %ld kB\n", agora);
+    }
+    teste::Conexao c(porta);
+    c.enviar(teste::pedidoGet(concurso));
+    const auto r = c.receber();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->corpo, esperado(concurso));
 }
 
 }  // namespace

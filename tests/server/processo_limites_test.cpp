@@ -6,9 +6,13 @@
 #include "tests/server/processo_caso.h"
 
 #include <arpa/inet.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,8 +106,8 @@ TEST_F(ProcessoLimites, PassandoDeNoventaPorCentoAsOciosasMaisAntigasSaoFechadas
         ociosas.push_back(atendida("127.0.4." + std::to_string(1 + i / 200)));
         ASSERT_TRUE(ociosas.back()) << "a conexão nº " << i + 1 << " foi recusada";
     }
-    // At the mark, nobody is closed: the oldest still serves.
-    std::this_thread::sleep_for(300ms);
+    // At the mark, nobody is closed: the oldest still serves. (Room is made
+    // as a newcomer is taken in, never later: nothing is under way here.)
     ociosas.front()->enviar(teste::pedidoGet(concurso));
     ASSERT_TRUE(ociosas.front()->receber().has_value()) << "fechada antes de passar da marca";
     // One past it, and one of those idle the longest is let go. Which of the
@@ -173,6 +177,188 @@ TEST_F(ProcessoLimites, CasaCheiaDeCabecasSemFimAindaAtendeOutroCliente)
     std::printf("%zu cabeças sem fim: a mais lenta de 50 respostas levou %.0f ms\n", lentas.size(),
                 std::chrono::duration<double, std::milli>(pior).count());
     EXPECT_LT(pior, 1s);
+}
+
+}  // namespace
+
+namespace {
+
+// Connects without waiting, from `origem`: -1 when no socket could be had.
+int conectarSemEsperar(int porta, const std::string& origem)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in daqui{}, ali{};
+    daqui.sin_family = ali.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
+    ali.sin_port = htons(std::uint16_t(porta));
+    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
+        || (::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0 && errno != EINPROGRESS)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ProcessoLimites, PedidoQueNaoFicaInteiroNoPrazoDeDezSegundosECortado)
+{
+    // The edge of the shipped deadline, on the real clock: not before 10 s,
+    // and well before what a doubled deadline would give.
+    struct Caso final {
+        const char* nome;
+        std::string antes;  // sent and answered before the wait
+        std::string resto;  // what is sent, never whole
+    };
+    const Caso casos[] = {
+        {"cabeça pela metade", "", "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: a"},
+        {"ociosa depois de uma resposta", teste::pedidoGet(concurso), ""},
+    };
+    struct Espera final {
+        int fd = -1;
+        Relogio::time_point desde;
+        std::optional<Relogio::duration> cortadaEm;
+    };
+    std::vector<Espera> esperas;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Espera e;
+        // Taken before the server can start its own count.
+        e.desde = Relogio::now();
+        e.fd = conectarSemEsperar(porta_, "127.0.13.1");
+        ASSERT_GE(e.fd, 0);
+        pollfd p{e.fd, POLLOUT, 0};
+        ASSERT_EQ(::poll(&p, 1, 10'000), 1);
+        if (!caso.antes.empty()) {
+            e.desde = Relogio::now();
+            ASSERT_EQ(::send(e.fd, caso.antes.data(), caso.antes.size(), MSG_NOSIGNAL), ssize_t(caso.antes.size()));
+            std::string lido;
+            while (lido.find(esperado(concurso)) == std::string::npos) {
+                pollfd q{e.fd, POLLIN, 0};
+                ASSERT_EQ(::poll(&q, 1, 10'000), 1);
+                char bloco[4096];
+                const ssize_t n = ::recv(e.fd, bloco, sizeof bloco, 0);
+                ASSERT_GT(n, 0);
+                lido.append(bloco, std::size_t(n));
+            }
+        }
+        if (!caso.resto.empty()) {
+            ASSERT_EQ(::send(e.fd, caso.resto.data(), caso.resto.size(), MSG_NOSIGNAL), ssize_t(caso.resto.size()));
+        }
+        esperas.push_back(e);
+    }
+    for (const auto fim = Relogio::now() + 30s; Relogio::now() < fim;) {
+        std::vector<pollfd> p;
+        for (const Espera& e : esperas)
+            p.push_back({e.cortadaEm ? -1 : e.fd, POLLRDHUP, 0});
+        if (std::all_of(esperas.begin(), esperas.end(), [](const Espera& e) { return e.cortadaEm.has_value(); }))
+            break;
+        if (::poll(p.data(), p.size(), 1000) <= 0)
+            continue;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (p[i].revents & (POLLRDHUP | POLLHUP | POLLERR))
+                esperas[i].cortadaEm = Relogio::now() - esperas[i].desde;
+    }
+    for (std::size_t i = 0; i < esperas.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        ::close(esperas[i].fd);
+        ASSERT_TRUE(esperas[i].cortadaEm.has_value()) << "não cortada em 30 s";
+        const double s = std::chrono::duration<double>(*esperas[i].cortadaEm).count();
+        std::printf("%s: cortada em %.3f s\n", casos[i].nome, s);
+        EXPECT_GE(s, 10.0) << "cortada antes do prazo";
+        EXPECT_LT(s, 15.0) << "cortada muito depois do prazo";
+    }
+}
+
+class ProcessoInundacao : public Processo {};
+
+// Connections from 100 addresses that come back as soon as they are cut,
+// holding the house full, on a thread of their own; how many times they
+// were cut.
+class Inundacao final {
+public:
+    Inundacao(int porta, int porEndereco) : porta_(porta), porEndereco_(porEndereco)
+    {
+        fio_ = std::thread([this] { rodar(); });
+    }
+    ~Inundacao()
+    {
+        fim_ = true;
+        fio_.join();
+    }
+    long cortadas() const { return cortadas_; }
+
+private:
+    void rodar()
+    {
+        const int ep = ::epoll_create1(EPOLL_CLOEXEC);
+        std::vector<std::string> origens;
+        for (int a = 0; a < 100; ++a)
+            origens.push_back("127.0.14." + std::to_string(a + 1));
+        const auto abrir = [&](std::size_t i) {
+            const int fd = conectarSemEsperar(porta_, origens[i % origens.size()]);
+            if (fd < 0)
+                return;
+            epoll_event e{};
+            e.events = EPOLLRDHUP | EPOLLET;
+            e.data.u64 = (std::uint64_t(i) << 32) | std::uint32_t(fd);
+            ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &e);
+        };
+        const std::size_t total = origens.size() * std::size_t(porEndereco_);
+        for (std::size_t i = 0; i < total; ++i)
+            abrir(i);
+        epoll_event eventos[256];
+        while (!fim_) {
+            const int n = ::epoll_wait(ep, eventos, 256, 100);
+            for (int k = 0; k < n; ++k) {
+                const int fd = int(std::uint32_t(eventos[k].data.u64));
+                ::close(fd);
+                ++cortadas_;
+                abrir(std::size_t(eventos[k].data.u64 >> 32));
+            }
+        }
+        ::close(ep);
+    }
+
+    int porta_, porEndereco_;
+    std::atomic<bool> fim_{false};
+    std::atomic<long> cortadas_{0};
+    std::thread fio_;
+};
+
+TEST_F(ProcessoInundacao, SobUlimitDeMilEVinteEQuatroQuemPedeNaoPerdeNada)
+{
+    // The house under such a limit holds some 900 connections: a third more
+    // come back as soon as they are cut, and each newcomer takes a place.
+    teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", banco_, "--porta", "0"}, .arquivos = 1024});
+    const int porta = s.porta();
+    ASSERT_GT(porta, 0) << s.erros();
+    const std::string esperadoConcurso = esperado(concurso);
+    Inundacao inundacao(porta, 12);
+    ASSERT_TRUE(teste::esperarQue([&] { return inundacao.cortadas() > 1200; }, 60s))
+        << "a inundação não encheu a casa: " << inundacao.cortadas() << " cortadas";
+    int perdidos = 0;
+    std::string primeiro;
+    constexpr int pedidos = 300;
+    for (int i = 0; i < pedidos; ++i) {
+        std::string motivo;
+        try {
+            teste::Conexao c(porta, "127.0.15.1");
+            c.enviar(teste::pedidoGet(concurso));
+            const auto r = c.receber();
+            if (!r)
+                motivo = "conexão encerrada sem resposta";
+            else if (r->status != 200 || r->corpo != esperadoConcurso)
+                motivo = "resposta " + std::to_string(r->status) + " errada";
+        } catch (const std::exception& e) {
+            motivo = e.what();
+        }
+        if (!motivo.empty() && perdidos++ == 0)
+            primeiro = "pedido nº " + std::to_string(i) + ": " + motivo;
+    }
+    std::printf("inundação sob ulimit -n 1024: %ld conexões cortadas; %d de %d pedidos perdidos\n",
+                inundacao.cortadas(), perdidos, pedidos);
+    EXPECT_EQ(perdidos, 0) << primeiro;
 }
 
 }  // namespace

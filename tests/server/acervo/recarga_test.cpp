@@ -63,13 +63,18 @@ TEST_F(Recarga, DuzentosClientesDuranteCincoRecargas)
             }
         });
     prontos.arrive_and_wait();
+    // Between reloads, as many answers as there are clients.
+    const auto maisRespostas = [&] {
+        const int antes = deA + deB;
+        ASSERT_TRUE(teste::esperarQue([&] { return deA + deB >= antes + clientes || falhas > 0; }, 60s));
+    };
     for (std::uint64_t vez = 1; vez <= 5; ++vez) {
-        std::this_thread::sleep_for(150ms);
+        maisRespostas();
         colocar(vez % 2 == 1 ? "b.db" : "a.db");
         r->pedir();
         ASSERT_TRUE(r->esperarTentativas(vez, 60s)) << "a recarga " << vez << " não terminou";
     }
-    std::this_thread::sleep_for(150ms);
+    maisRespostas();
     parar = true;
     for (std::thread& t : linhas)
         t.join();
@@ -194,7 +199,9 @@ TEST_F(VigiaDoBanco, ArquivoTrocadoOuEscritoERelidoSemPedido)
         servidor::Banco leitura(servido_, servidor::Banco::Modo::leitura);
         leitura.preparar("SELECT count(*) FROM bolao").passo();
     }
-    std::this_thread::sleep_for(500ms);
+    // Two more looks: the second began after all of that, and loaded nothing.
+    const std::uint64_t vistas = r->vistorias();
+    ASSERT_TRUE(r->esperarVistorias(vistas + 2, 30s));
     EXPECT_EQ(r->tentativas(), 2u);
 }
 

@@ -134,7 +134,9 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
         };
         ASSERT_TRUE(chegou) << contar() << ": não servida em " << prazo.count() << " s";
         // And kept: no load of an earlier state still running puts it back.
-        std::this_thread::sleep_for(200ms);
+        // Once one more look has ended, whatever ran (a look, a load, one
+        // asked for) has ended too.
+        ASSERT_TRUE(r->esperarVistorias(r->vistorias() + 1, 30s)) << contar() << ": o vigia parou";
         ASSERT_TRUE(servindo(*r, respostas)) << contar() << ": servida e depois trocada";
     }
     parar = true;

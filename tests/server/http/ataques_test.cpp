@@ -77,15 +77,15 @@ protected:
         limites.regra = std::move(regra);
         limites.conexoes = 12;
         limites.conexoesPorEndereco = 0;
-        limites.prazoPedido = 60s;
-        teste::ServidorDeTeste servidor(*acervo_, limites);
+        servidor::RelogioManual relogio;  // nothing here is cut for being slow
+        teste::ServidorDeTeste servidor(*acervo_, limites, &relogio);
         std::vector<std::unique_ptr<teste::Conexao>> lentas;
         for (unsigned i = 0; i < 12; ++i) {
+            // An order by age as the server saw it, a millisecond apart.
+            relogio.avancar(1ms);
             lentas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
             lentas.back()->enviar(inicio);
-            // An order by age as the server saw it.
             ASSERT_NO_FATAL_FAILURE(esperarAbertas(servidor.http(), i + 1));
-            std::this_thread::sleep_for(5ms);
         }
         teste::Conexao nova(servidor.porta());
         nova.enviar(teste::pedidoGet(concurso));
@@ -186,49 +186,14 @@ TEST_F(Ataques, UmEnderecoNaoPassaDoSeuLimite)
     esperarResposta(outro, concurso);
     suas.back()->enviar(teste::pedidoGet(ranking));
     esperarResposta(*suas.back(), ranking);
-    // One of them goes: a place is free again for that address.
+    // One of them goes: once the server has closed it, a place is free again for that address.
     suas.front().reset();
-    std::optional<teste::RespostaBruta> r;
-    for (const auto fim = Relogio::now() + 10s; !r && Relogio::now() < fim;) {
-        teste::Conexao nova(servidor.porta(), "127.0.0.10");
-        nova.enviar(teste::pedidoGet(concurso));
-        r = nova.receber();
-        if (!r)
-            std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(teste::esperarQue([&] { return servidor.http().contagem().abertas == 8; }));
+    teste::Conexao nova(servidor.porta(), "127.0.0.10");
+    nova.enviar(teste::pedidoGet(concurso));
+    const auto r = nova.receber();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->corpo, esperado(concurso));
-}
-
-TEST_F(Ataques, CabecaQueNaoTerminaNoPrazoECortada)
-{
-    servidor::LimitesHttp limites;
-    limites.prazoPedido = 1500ms;
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-
-    // Slow, but whole well within the deadline: answered.
-    {
-        teste::Conexao c(servidor.porta());
-        const std::string pedido = teste::pedidoGet(concurso);
-        for (std::size_t i = 0; i < pedido.size(); i += pedido.size() / 4 + 1) {
-            c.enviar(pedido.substr(i, pedido.size() / 4 + 1));
-            std::this_thread::sleep_for(40ms);
-        }
-        esperarResposta(c, concurso);
-    }
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 0u);
-
-    // A byte every 100 ms never lets the connection fall idle; only the
-    // deadline for the whole head can end it.
-    teste::Conexao lenta(servidor.porta());
-    const std::string sem_fim = cabecaSemFim(concurso) + "X-Lento: " + std::string(200, 'a');
-    bool cortada = false;
-    for (std::size_t i = 0; i < sem_fim.size() && !cortada; ++i) {
-        cortada = !lenta.enviar(sem_fim.substr(i, 1));
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(lenta.receber().has_value()) << "a cabeça lenta foi respondida";
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
 }
 
 TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
@@ -251,11 +216,20 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
             std::this_thread::sleep_for(1ms);
         ASSERT_EQ(servidor.http().contagem().atendidas, i + 1);
     }
+    // Near the limit, room is made ahead of newcomers, below 90 %: each
+    // newcomer below waits until the room made for the last is made, as a
+    // client who comes later would find it. (A thread that owes closes it
+    // has not yet made is passed over for the next, to spread a flood.)
+    const auto salaFeita = [&] {
+        ASSERT_TRUE(teste::esperarQue([&] { return servidor.http().contagem().abertas <= 21; }));
+    };
     // Three in the middle of their heads.
     std::vector<std::unique_ptr<teste::Conexao>> aMeio;
     for (int i = 0; i < 3; ++i) {
         aMeio.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         aMeio.back()->enviar(cabecaSemFim(busca));
+        ASSERT_TRUE(teste::esperarQue([&] { return teste::naFilaDoServidor(aMeio.back()->fd()) == std::size_t(0); }));
+        ASSERT_NO_FATAL_FAILURE(salaFeita());
     }
     // Newcomers past the limit are let in and served, and stay.
     std::vector<std::unique_ptr<teste::Conexao>> novas;
@@ -263,18 +237,16 @@ TEST_F(Ataques, CheioFechaPrimeiroAsConexoesOciosasMaisAntigas)
         novas.push_back(std::make_unique<teste::Conexao>(servidor.porta()));
         novas.back()->enviar(teste::pedidoGet(ranking));
         esperarResposta(*novas.back(), ranking);
+        ASSERT_NO_FATAL_FAILURE(salaFeita());
     }
     // The heads under way were left alone.
     for (auto& c : aMeio) {
         c->enviar("\r\n");
         esperarResposta(*c, busca);
     }
-    // Near the limit the watchdog makes room ahead of newcomers: below 90%.
-    for (const auto fim = Relogio::now() + 10s; servidor.http().contagem().abertas > 22 && Relogio::now() < fim;)
-        std::this_thread::sleep_for(10ms);
     // The room came from the idle ones, the longest idle first.
     const auto contagem = servidor.http().contagem();
-    EXPECT_LE(contagem.abertas, 22u);
+    EXPECT_LE(contagem.abertas, 21u);
     EXPECT_GE(contagem.ociosasFechadas, 4u);
     EXPECT_EQ(contagem.recusadasNoLimite, 0u);
     std::string fechadas;
@@ -304,27 +276,6 @@ namespace {
 std::string cabecaDeCorpo(const std::string& alvo, std::size_t tamanho)
 {
     return cabecaSemFim(alvo) + "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
-}
-
-TEST_F(Ataques, CorpoQueNaoTerminaNoPrazoECortado)
-{
-    servidor::LimitesHttp limites;
-    limites.prazoPedido = 1500ms;
-    limites.regra.corpoMaximo = 64 * 1024;  // a listener that takes bodies
-    teste::ServidorDeTeste servidor(*acervo_, limites);
-    // A byte every 100 ms keeps the connection from falling idle; the deadline
-    // for the whole request, body included, is what ends it.
-    teste::Conexao lenta(servidor.porta());
-    ASSERT_TRUE(lenta.enviar(cabecaDeCorpo(concurso, 60'000)));
-    const auto inicio = Relogio::now();
-    bool cortada = false;
-    while (!cortada && Relogio::now() < inicio + 6s) {
-        cortada = !lenta.enviar("a");
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(lenta.receber().has_value()) << "o corpo lento foi respondido";
-    EXPECT_LT(Relogio::now() - inicio, 5s);
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 1u);
 }
 
 TEST_F(Ataques, CheioDeCorposLentosCedeALugarDoMaisAntigo)

@@ -1,7 +1,8 @@
 // Clients that pipeline searches of every pool and read almost nothing of
 // the answers: the server holds at most one answer for each, at its size,
-// closes the slowest when all they hold passes the cap, and another client
-// is still answered whole and quickly.
+// never more than the cap at once, closes those who have held theirs
+// longest when room is needed, and another client is still answered whole
+// and quickly.
 
 #include "server/protocolo/atender.h"
 #include "tests/server/apoio.h"
@@ -52,6 +53,7 @@ public:
             throw std::runtime_error("sem conexão");
     }
     ~LeitorLento() { ::close(fd_); }
+    int fd() const { return fd_; }
     LeitorLento(const LeitorLento&) = delete;
     LeitorLento& operator=(const LeitorLento&) = delete;
 
@@ -86,18 +88,17 @@ protected:
         return lentos;
     }
 
-    // Waits until what the server holds for them stops growing.
-    static servidor::ContagemHttp assentado(teste::ServidorDeTeste& s)
+    // Waits until each of `quantos` readers holds an answer or has been
+    // closed for it, and nobody waits for room.
+    static servidor::ContagemHttp assentado(teste::ServidorDeTeste& s, unsigned quantos)
     {
-        servidor::ContagemHttp antes = s.http().contagem();
-        for (const auto fim = Relogio::now() + 10s; Relogio::now() < fim;) {
-            std::this_thread::sleep_for(300ms);
-            const servidor::ContagemHttp agora = s.http().contagem();
-            if (agora.retido == antes.retido && agora.retido > 0)
-                return agora;
-            antes = agora;
-        }
-        return antes;
+        servidor::ContagemHttp c;
+        EXPECT_TRUE(teste::esperarQue([&] {
+            c = s.http().contagem();
+            return c.comRespostaRetida + c.leitoresLentos == quantos && c.aguardandoEspaco == 0;
+        })) << c.comRespostaRetida << " retendo, " << c.leitoresLentos << " fechados, " << c.aguardandoEspaco
+            << " esperando, " << c.abertas << " abertas, " << c.atendidas << " atendidos, " << c.retido << " retidos";
+        return c;
     }
 
     static void outroClienteAtendido(teste::ServidorDeTeste& s)
@@ -127,7 +128,7 @@ TEST_F(LeitoresLentos, CadaUmRetemNoMaximoUmaRespostaDoSeuTamanho)
     teste::ServidorDeTeste servidor(*acervo_, limites);
     constexpr int quantos = 10;
     const auto lentos = abrir(servidor.porta(), quantos);
-    const servidor::ContagemHttp c = assentado(servidor);
+    const servidor::ContagemHttp c = assentado(servidor, quantos);
     std::printf("%d leitores lentos: %zu bytes retidos, %.2f respostas de %zu bytes cada\n", quantos, c.retido,
                 c.retido / double(quantos * tamanho), tamanho);
     // The next request on a connection is not read while its answer is unsent.
@@ -137,51 +138,77 @@ TEST_F(LeitoresLentos, CadaUmRetemNoMaximoUmaRespostaDoSeuTamanho)
     outroClienteAtendido(servidor);
 }
 
-TEST_F(LeitoresLentos, PassandoDoTetoOsMaisLentosSaoFechados)
+TEST_F(LeitoresLentos, NuncaRetemMaisQueOTeto)
 {
     const std::size_t tamanho = servidor::atender(*acervo_, buscaDeTodos()).corpo.size();
     servidor::LimitesHttp limites;
     limites.conexoesPorEndereco = 0;
     limites.retidoMaximo = 5 * tamanho;
     teste::ServidorDeTeste servidor(*acervo_, limites);
+    // Once an answer of that size has been built, the room taken before the
+    // next is built is its size: from then on the cap holds at every moment.
+    ASSERT_EQ(servidor.pedir(buscaDeTodos()).corpo.size(), tamanho);
     const auto lentos = abrir(servidor.porta(), 20);
-    const servidor::ContagemHttp c = assentado(servidor);
-    std::printf("teto de %zu bytes: %llu leitores lentos fechados, %zu bytes retidos\n", limites.retidoMaximo,
-                static_cast<unsigned long long>(c.leitoresLentos), c.retido);
-    EXPECT_GE(c.leitoresLentos, 10u);
-    // Within the cap, give or take the answers of those just cut, not yet let go.
-    EXPECT_LE(c.retido, limites.retidoMaximo + 2 * tamanho);
+    const servidor::ContagemHttp c = assentado(servidor, 20);
+    std::printf("teto de %zu bytes: %llu leitores lentos fechados, %zu bytes retidos, no máximo %zu\n",
+                limites.retidoMaximo, static_cast<unsigned long long>(c.leitoresLentos), c.retido, c.retidoPico);
+    EXPECT_GE(c.leitoresLentos, 15u);
+    EXPECT_LE(c.retidoPico, limites.retidoMaximo) << "o teto foi passado";
     outroClienteAtendido(servidor);
+    EXPECT_LE(servidor.http().contagem().retidoPico, limites.retidoMaximo);
+}
+
+TEST_F(LeitoresLentos, OsQueRetemHaMaisTempoSaoOsPrimeirosFechados)
+{
+    const std::size_t tamanho = servidor::atender(*acervo_, buscaDeTodos()).corpo.size();
+    servidor::LimitesHttp limites;
+    limites.conexoesPorEndereco = 0;
+    limites.retidoMaximo = 3 * tamanho + tamanho / 2;  // three held answers, not four
+    servidor::RelogioManual relogio;
+    teste::ServidorDeTeste servidor(*acervo_, limites, &relogio);
+    std::vector<std::unique_ptr<LeitorLento>> lentos;
+    std::string sessenta;
+    for (int i = 0; i < 60; ++i)
+        sessenta += teste::pedidoGet(buscaDeTodos());
+    // One after another, a millisecond apart: each holds its answer before the next comes.
+    for (unsigned i = 0; i < 5; ++i) {
+        relogio.avancar(1ms);
+        lentos.push_back(std::make_unique<LeitorLento>(servidor.porta(), "127.0.1." + std::to_string(1 + i)));
+        lentos.back()->enviar(sessenta);
+        ASSERT_TRUE(teste::esperarQue([&] {
+            const auto c = servidor.http().contagem();
+            return c.comRespostaRetida == std::min(i + 1, 3u) && c.leitoresLentos == (i < 3 ? 0 : i - 2)
+                && c.aguardandoEspaco == 0;
+        })) << "o leitor nº " << i << " não assentou";
+    }
+    // The two first went, the three last hold theirs.
+    for (unsigned i = 0; i < 2; ++i)
+        EXPECT_TRUE(teste::esperarQue([&] { return teste::encerradaPeloServidor(lentos[i]->fd()); }))
+            << "o leitor nº " << i << ", dos que retinham havia mais tempo, segue aberto";
+    for (unsigned i = 2; i < 5; ++i)
+        EXPECT_FALSE(teste::encerradaPeloServidor(lentos[i]->fd())) << "fechado o leitor nº " << i;
 }
 
 TEST_F(LeitoresLentos, QuemNaoLeNadaDaRespostaEFechadoDepoisDoSilencio)
 {
     servidor::LimitesHttp limites;
     limites.conexoesPorEndereco = 0;
-    limites.segundosOcioso = 1;
-    limites.prazoPedido = 60s;  // only the silence can end these
-    teste::ServidorDeTeste servidor(*acervo_, limites);
+    servidor::RelogioManual relogio;
+    teste::ServidorDeTeste servidor(*acervo_, limites, &relogio);
     const auto lentos = abrir(servidor.porta(), 4);
-    // From the moment the server holds an answer for each: before, it may not have accepted them yet.
-    for (const auto fim = Relogio::now() + 10s; Relogio::now() < fim;) {
-        const servidor::ContagemHttp c = servidor.http().contagem();
-        if (c.abertas == 4 && c.retido > 0)
-            break;
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_EQ(servidor.http().contagem().abertas, 4u) << "o servidor não aceitou os leitores";
-    const auto inicio = Relogio::now();
-    while (servidor.http().contagem().abertas > 0 && Relogio::now() - inicio < 10s)
-        std::this_thread::sleep_for(20ms);
-    const auto passou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio);
-    std::printf("leitores parados: fechados em %lld ms (silêncio de 1 s)\n", static_cast<long long>(passou.count()));
-    EXPECT_EQ(servidor.http().contagem().abertas, 0u) << "um leitor parado segue aberto";
-    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 4u);
-    // A cut connection stops counting as open at once; what it held is let
-    // go when its own thread closes it, a moment later.
-    for (const auto fim = Relogio::now() + 5s; servidor.http().contagem().retido > 0 && Relogio::now() < fim;)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(servidor.http().contagem().retido, 0u) << "o que os leitores cortados retinham não foi solto";
+    ASSERT_TRUE(teste::esperarQue([&] {
+        const auto c = servidor.http().contagem();
+        return c.abertas == 4 && c.comRespostaRetida == 4;
+    })) << "o servidor não aceitou os leitores";
+    // Whatever the request's deadline: only the silence of the answer ends these.
+    relogio.avancar(std::chrono::seconds(limites.segundosOcioso) - 1ns);
+    EXPECT_EQ(servidor.http().contagem().abertas, 4u) << "um leitor fechado antes do silêncio";
+    EXPECT_EQ(servidor.http().contagem().cortadasPorPrazo, 0u);
+    relogio.avancar(1ns);
+    const auto c = servidor.http().contagem();
+    EXPECT_EQ(c.abertas, 0u) << "um leitor parado segue aberto";
+    EXPECT_EQ(c.cortadasPorPrazo, 4u);
+    EXPECT_EQ(c.retido, 0u) << "o que os leitores cortados retinham não foi solto";
     outroClienteAtendido(servidor);
 }
 
