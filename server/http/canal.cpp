@@ -27,7 +27,7 @@ namespace {
 constexpr int pedidosPorVez = 16;
 
 // What a closing connection reads and drops of what its client still sends.
-constexpr std::size_t drenagemMaxima = 256 * 1024;
+constexpr std::size_t drenagemMaxima = std::size_t{256} * 1024;
 
 // The thread's read buffer, lent to one connection at a time for its turn.
 std::string& blocoDoFio()
