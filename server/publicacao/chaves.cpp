@@ -70,7 +70,7 @@ std::string gravarNova(Banco& banco, const std::string& loterica, SeJaTem seJaTe
                         + " já tem chave; para dar-lhe outra e invalidar a atual, use chaves trocar");
     if (!tem && seJaTem == SeJaTem::trocar)
         throw ErroBanco("a lotérica " + citarCampo(loterica) + " não tem chave a trocar; use chaves criar");
-    const std::string chave = novaChave();
+    std::string chave = novaChave();
     gravarHash(banco, loterica, chave);
     t.confirmar();
     return chave;
