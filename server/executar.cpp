@@ -192,7 +192,7 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     Recarga* recarga = acervos.recarga.get();
     const auto publicacao = publicacaoNoAr(c, escutaDaPublicacao, acesso, [recarga] {
         if (recarga)
-            recarga->pedir();
+            recarga->pedir("publicação");
     });
 
     saida << resumo(*acervos.servido->atual()) << "\n"

@@ -311,6 +311,9 @@ TEST_F(ProcessoPublicacao, UmaLinhaDoRegistroPorPedidoSemAChave)
     };
     for (const std::string& linha : esperadas)
         EXPECT_TRUE(s->esperarSaida(linha, 10s)) << linha << "\n" << s->saida();
+    // The reload that serves it says what it is for: no SIGHUP was sent.
+    EXPECT_TRUE(s->esperarErros("recarregando " + banco + " (publicação)\n", 10s)) << s->erros();
+    EXPECT_EQ(s->erros().find("(SIGHUP)"), std::string::npos) << s->erros();
     s->sinal(SIGTERM);
     EXPECT_EQ(s->esperarFim(20s), std::optional<int>(0));
     for (const std::string& chave : {chave_, chaveOutra_}) {
