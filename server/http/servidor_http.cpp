@@ -3,6 +3,7 @@
 #include "server/http/canal.h"
 
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -53,9 +54,20 @@ int novoEventfd()
 
 }  // namespace
 
+// The cores this process may run on (taskset, a unit's CPUAffinity), not
+// all the machine has: more threads than those only take turns.
+static unsigned nucleosDisponiveis()
+{
+    cpu_set_t nucleos;
+    CPU_ZERO(&nucleos);
+    if (sched_getaffinity(0, sizeof nucleos, &nucleos) == 0)
+        return unsigned(CPU_COUNT(&nucleos));
+    return std::thread::hardware_concurrency();
+}
+
 unsigned fiosDe(const LimitesHttp& l)
 {
-    return l.fios != 0 ? l.fios : std::clamp(std::thread::hardware_concurrency(), 2u, 64u);
+    return l.fios != 0 ? l.fios : std::clamp(nucleosDisponiveis(), 2u, 64u);
 }
 
 // How a move of a test's clock reaches every thread: each says which move

@@ -13,7 +13,7 @@ namespace servidor {
 
 class Registro;
 
-// The threads a listener serves on: `fios`, or one a core.
+// The threads a listener serves on: `fios`, or one a core the process may run on.
 unsigned fiosDe(const LimitesHttp& limites);
 
 // A listener beside the players' port, served on threads of its own with

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -334,6 +335,17 @@ TEST_F(ProcessoInundacao, SobUlimitDeMilEVinteEQuatroQuemPedeNaoPerdeNada)
     const int porta = s.porta();
     ASSERT_GT(porta, 0) << s.erros();
     const std::string esperadoConcurso = esperado(concurso);
+    // The flood's 1,200 connections are this process's own: a plain user's
+    // login gives 1,024 at first, and only the hard limit is the user's.
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+    constexpr rlim_t precisa = 2048;
+    if (limite.rlim_cur < precisa) {
+        if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max < precisa)
+            GTEST_SKIP() << "this user may open only " << limite.rlim_max << " files, the flood needs " << precisa;
+        limite.rlim_cur = precisa;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limite), 0);
+    }
     Inundacao inundacao(porta, 12);
     ASSERT_TRUE(teste::esperarQue([&] { return inundacao.cortadas() > 1200; }, 60s))
         << "a inundação não encheu a casa: " << inundacao.cortadas() << " cortadas";

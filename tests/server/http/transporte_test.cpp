@@ -1,6 +1,7 @@
 // What the transport itself says and does, whatever the handler: how a
 // connection goes on, HEAD's answer, the handler's type and fields, the
-// turn a pipelining client gets, and what the house keeps of refusals.
+// turn a pipelining client gets, what the house keeps of refusals, and how
+// many threads serve.
 
 #include "tests/server/apoio.h"
 #include "tests/server/http/atendente_de_teste.h"
@@ -8,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -262,3 +267,38 @@ TEST(Transporte, CasaCheiaLeOQueChegouAntesDeFecharAMaisAntiga)
 }
 
 }  // namespace
+
+// One thread a core the process may run on, not a core the machine has.
+TEST(Transporte, UmFioPorNucleoQueOProcessoPodeUsar)
+{
+    cpu_set_t todos;
+    ASSERT_EQ(sched_getaffinity(0, sizeof todos, &todos), 0);
+    std::vector<int> nucleos;
+    for (int n = 0; n < CPU_SETSIZE; ++n)
+        if (CPU_ISSET(n, &todos))
+            nucleos.push_back(n);
+    struct Caso final {
+        std::size_t quantos;  // cores allowed
+        unsigned fios;        // threads expected
+    };
+    const Caso casos[] = {{1, 2}, {3, 3}, {nucleos.size(), unsigned(std::clamp<std::size_t>(nucleos.size(), 2, 64))}};
+    for (const Caso& caso : casos) {
+        if (caso.quantos > nucleos.size())
+            continue;  // a smaller machine than the case
+        SCOPED_TRACE(std::to_string(caso.quantos) + " núcleos");
+        unsigned visto = 0;
+        // On a thread of its own: the affinity set is the thread's, gone with it.
+        std::thread([&] {
+            cpu_set_t alguns;
+            CPU_ZERO(&alguns);
+            for (std::size_t i = 0; i < caso.quantos; ++i)
+                CPU_SET(nucleos[i], &alguns);
+            ASSERT_EQ(sched_setaffinity(0, sizeof alguns, &alguns), 0);
+            visto = servidor::fiosDe(servidor::LimitesHttp{});
+        }).join();
+        EXPECT_EQ(visto, caso.fios);
+    }
+    servidor::LimitesHttp dados;
+    dados.fios = 7;
+    EXPECT_EQ(servidor::fiosDe(dados), 7u) << "a count given is kept";
+}
