@@ -414,4 +414,22 @@ TEST_F(ProcessoPublicacao, OsDoisSocketsDoSystemdPeloNome)
     }
 }
 
+// The shops' address taken by another program: the server says so and
+// serves nothing, rather than run without the publishing it was asked for.
+TEST_F(ProcessoPublicacao, EnderecoDaPublicacaoOcupadoNaoServeNada)
+{
+    auto ocupada = servidor::abrirEscuta("127.0.0.1", 0);
+    ASSERT_TRUE(std::holds_alternative<servidor::Escuta>(ocupada));
+    const servidor::Escuta e = std::get<servidor::Escuta>(ocupada);
+    teste::Processo s(teste::Processo::Opcoes{
+        .argumentos = {"--banco", banco, "--porta", "0", "--publicacao", "127.0.0.1:" + std::to_string(e.porta)}});
+    EXPECT_EQ(s.esperarFim(20s), std::optional<int>(1));
+    ::close(e.fd);
+    EXPECT_NE(s.erros().find("não foi possível escutar a publicação em 127.0.0.1:" + std::to_string(e.porta)
+                             + ": a porta já está em uso"),
+              std::string::npos)
+        << s.erros();
+    EXPECT_EQ(s.saida().find("escutando em"), std::string::npos) << s.saida();
+}
+
 }  // namespace
