@@ -10,6 +10,7 @@
 #include "server/base/registro.h"
 #include "server/http/servidor_http.h"
 #include "server/protocolo/atender.h"
+#include "server/servir_publicacao.h"
 
 #include <systemd/sd-daemon.h>
 
@@ -78,24 +79,26 @@ LimitesHttp limitesDestaMaquina()
 struct EscutaAberta final {
     Escuta escuta;
     bool doSystemd = false;
+    std::optional<Escuta> publicacaoDoSystemd;  // the shops' socket, when its unit passed it too
 };
 
 // The socket systemd passed, or one of our own.
 std::optional<EscutaAberta> abrirEscutaDoServidor(const ComandoServir& c, std::ostream& erros)
 {
-    if (auto passada = escutaDoSystemd()) {
+    if (auto passada = escutasDoSystemd()) {
         if (const Erro* e = std::get_if<Erro>(&*passada)) {
             erros << "erro: " << e->motivo << "\n";
             return std::nullopt;
         }
-        return EscutaAberta{std::get<Escuta>(*passada), true};
+        const auto& escutas = std::get<EscutasDoSystemd>(*passada);
+        return EscutaAberta{escutas.jogadores, true, escutas.publicacao};
     }
     auto aberta = abrirEscuta(c.endereco, c.porta);
     if (const auto* f = std::get_if<FalhaDeEscuta>(&aberta)) {
         explicarFalha(c, *f, erros);
         return std::nullopt;
     }
-    return EscutaAberta{std::get<Escuta>(aberta), false};
+    return EscutaAberta{std::get<Escuta>(aberta), false, std::nullopt};
 }
 
 // The pools served: the store on disk, kept up to date, or the demo in memory.
@@ -163,6 +166,16 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     if (!aberta)
         return 1;
     const Escuta& escuta = aberta->escuta;
+    const EscutaDaPublicacao escutaDaPublicacao = abrirEscutaDaPublicacao(c, aberta->publicacaoDoSystemd, erros);
+    const auto fecharEscutas = [&] {
+        ::close(escuta.fd);
+        if (escutaDaPublicacao.escuta)
+            ::close(escutaDaPublicacao.escuta->fd);
+    };
+    if (!escutaDaPublicacao.ok) {
+        ::close(escuta.fd);
+        return 1;
+    }
 
     // Written straight to the descriptors from here on, by threads that never
     // hold up the serving: a reader that stops reading loses lines, not answers.
@@ -172,17 +185,29 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     try {
         acervos = abrirAcervos(c, avisos, saida);
     } catch (...) {
-        ::close(escuta.fd);
+        fecharEscutas();
         throw;
     }
+    // A publication committed is served at once, not at the watch's next look.
+    Recarga* recarga = acervos.recarga.get();
+    const auto publicacao = publicacaoNoAr(c, escutaDaPublicacao, acesso, [recarga] {
+        if (recarga)
+            recarga->pedir("publicação");
+    });
 
     saida << resumo(*acervos.servido->atual()) << "\n"
-          << "escutando em http://" << escuta.endereco << (aberta->doSystemd ? " (socket do systemd)" : "")
-          << std::endl;
+          << "escutando em http://" << escuta.endereco << (aberta->doSystemd ? " (socket do systemd)" : "") << "\n";
+    if (publicacao)
+        saida << "publicação em http://" << publicacao->escuta.endereco
+              << (publicacao->doSystemd ? " (socket do systemd)" : "") << "\n";
+    saida << std::flush;
 
     const AtendenteLoteca loteca(*acervos.servido);
     ServidorHttp http(loteca, &acesso, limites);
-    if (!http.iniciar(escuta.fd)) {
+    const bool iniciado = publicacao
+        ? http.iniciar(escuta.fd, Ouvinte{publicacao->escuta.fd, publicacao->atendente.get(), limitesDaPublicacao()})
+        : http.iniciar(escuta.fd);
+    if (!iniciado) {
         erros << "erro: a camada HTTP não pôde começar a servir\n";
         return 1;
     }
@@ -212,6 +237,8 @@ int executar(std::span<const std::string> argumentos, std::ostream& saida, std::
         }
         if (const auto codigo = executarNoBanco(c, saida, erros))
             return *codigo;
+        if (const auto* k = std::get_if<ComandoChaves>(&c))
+            return executarChaves(*k, saida, erros);
         return servir(std::get<ComandoServir>(c), saida, erros);
     } catch (const std::exception& e) {
         erros << "erro: " << e.what() << "\n";

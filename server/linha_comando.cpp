@@ -50,6 +50,17 @@ constexpr Subcomando subcomandos[] = {
     {"boloes retirar", "boloes retirar --banco F LOTERICA [CODIGO_BOLAO]",
      "Retira do concurso atual o bolão CODIGO_BOLAO da lotérica, ou, sem ele,\n"
      "todos os bolões dela.\n"},
+    {"chaves criar", "chaves criar --banco F LOTERICA",
+     "Dá à lotérica a chave com que ela publica os seus bolões (a página e\n"
+     "PUT /lotericas/LOTERICA/boloes de --publicacao): 256 bits do gerador do\n"
+     "kernel, mostrados só aqui, sozinhos na saída padrão. O banco guarda só um\n"
+     "hash dela. Recusado se a lotérica já tem chave.\n"},
+    {"chaves trocar", "chaves trocar --banco F LOTERICA",
+     "Dá à lotérica uma chave nova no lugar da atual, que deixa de abrir na hora.\n"},
+    {"chaves revogar", "chaves revogar --banco F LOTERICA",
+     "Invalida a chave da lotérica: ela não publica mais até ganhar outra.\n"},
+    {"chaves listar", "chaves listar --banco F",
+     "Diz quais lotéricas têm chave e desde quando (nunca a chave).\n"},
     {"copiar", "copiar --banco F DESTINO",
      "Grava em DESTINO (um arquivo, ou uma pasta) uma cópia consistente de F,\n"
      "mesmo com F servido e gravado: um só estado, verificado, posto no lugar\n"
@@ -74,7 +85,8 @@ struct Leitura final {
 
 bool temValor(const std::string& nome)
 {
-    return nome == "--endereco" || nome == "--porta" || nome == "--banco";
+    return nome == "--endereco" || nome == "--porta" || nome == "--banco" || nome == "--publicacao"
+        || nome == "--publicacao-via";
 }
 
 bool ehBandeira(const std::string& nome)
@@ -143,7 +155,7 @@ std::string nomeDoSubcomando(const std::vector<std::string>& soltos)
 
 bool ehGrupo(const std::string& palavra)
 {
-    return palavra == "concurso" || palavra == "lotericas" || palavra == "boloes";
+    return palavra == "concurso" || palavra == "lotericas" || palavra == "boloes" || palavra == "chaves";
 }
 
 // The command's own arguments, after its name, with the store: `argumentos`
@@ -177,7 +189,7 @@ OuErro<Comando> comandoDoBanco(const Subcomando& s, const Leitura& l, const std:
             return *n;
         return Erro{"número de concurso inválido: " + t};
     };
-    const std::size_t quantos = nome == "gerar-demo" ? 0
+    const std::size_t quantos = nome == "gerar-demo" || nome == "chaves listar" ? 0
         : nome == "concurso abrir" || nome == "concurso resultado" || nome == "boloes retirar"
         ? 2
         : 1;
@@ -205,6 +217,11 @@ OuErro<Comando> comandoDoBanco(const Subcomando& s, const Leitura& l, const std:
         return ComandoRemoverLoterica{banco, a[0], bandeira};
     if (nome == "boloes retirar")
         return ComandoRetirarBoloes{banco, a[0], a.size() > 1 ? std::optional<std::string>(a[1]) : std::nullopt};
+    if (nome.starts_with("chaves ")) {
+        if (!a.empty() && a[0].empty())
+            return Erro{std::string("uso: quinvara-servidor ") + s.uso};
+        return comandoChaves(nome.substr(7), banco, a.empty() ? std::string() : a[0]);
+    }
     return ComandoCopiar{banco, a[0]};
 }
 
@@ -239,9 +256,14 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
     }
 
     ComandoServir servir;
+    std::optional<std::string> publicacao, publicacaoVia;
     for (const auto& [nome, valor] : l.opcoes) {
         if (nome == "--banco") {
             servir.banco = valor;
+        } else if (nome == "--publicacao") {
+            publicacao = valor;
+        } else if (nome == "--publicacao-via") {
+            publicacaoVia = valor;
         } else if (nome == "--endereco") {
             servir.endereco = valor;
         } else {
@@ -258,18 +280,25 @@ OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos)
     }
     if (servir.demoSeFaltar && !servir.banco)
         return Erro{"--demo-se-faltar pede --banco"};
+    auto p = lerOpcoesPublicacao(publicacao, publicacaoVia, servir.banco.has_value());
+    if (const Erro* e = std::get_if<Erro>(&p))
+        return *e;
+    servir.publicacao = std::get<std::optional<OpcoesPublicacao>>(p);
     return servir;
 }
 
 std::string textoDeAjuda(const std::string& comando)
 {
+    if (const Subcomando* s = acharSubcomando(comando); s && comando.starts_with("chaves "))
+        return std::string("uso: quinvara-servidor ") + s->uso + "\n\n" + s->texto + "\n" + ajudaDasChaves();
     if (const Subcomando* s = acharSubcomando(comando))
         return std::string("uso: quinvara-servidor ") + s->uso + "\n\n" + s->texto
             + "\nPode ser feito com o servidor no ar: ele relê F sozinho. A última linha da\n"
               "saída padrão diz o que mudou; um erro vai para a saída de erros, com o\n"
               "arquivo e a linha, e então nada é gravado (saída 1).\n";
     std::string t = "uso:\n"
-                    "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n";
+                    "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n"
+                    "                    [--publicacao A:P [--publicacao-via IP]]\n";
     for (const Subcomando& s : subcomandos)
         t += std::string("  quinvara-servidor ") + s.uso + "\n";
     t += "  quinvara-servidor [COMANDO] --help | --version\n"
@@ -280,8 +309,15 @@ std::string textoDeAjuda(const std::string& comando)
          "  --banco F         banco SQLite a servir; sem ele, o conjunto de demonstração\n"
          "                    é gerado em memória\n"
          "  --demo-se-faltar  se F não existe, grava nele antes o conjunto de demonstração\n"
+         "  --publicacao A:P  escuta também em A:P as lotéricas que publicam os próprios\n"
+         "                    bolões (a página em /, e PUT, GET e DELETE de\n"
+         "                    /lotericas/LOTERICA/boloes com a chave da lotérica); só no\n"
+         "                    loopback, a não ser com --publicacao-via\n"
+         "  --publicacao-via IP  o endereço do nginx que põe TLS na frente da publicação,\n"
+         "                    quando noutra máquina: o único, além do loopback, de onde\n"
+         "                    se publica\n"
          "Iniciado pelo systemd com um socket (quinvara-servidor.socket), escuta nele e\n"
-         "não abre o seu.\n"
+         "não abre o seu; com quinvara-servidor-publicacao.socket, publica também nele.\n"
          "\n"
          "A temporada, sem SQL (cada comando diz mais com --help):\n"
          "  concurso abrir        abre o próximo concurso com os seus 14 jogos\n"
@@ -294,6 +330,8 @@ std::string textoDeAjuda(const std::string& comando)
          "  boloes retirar        retira um bolão, ou todos os de uma lotérica\n"
          "  copiar                grava uma cópia consistente do banco, para os outros\n"
          "                        servidores\n"
+         "  chaves criar          dá a uma lotérica a chave com que ela publica; trocar,\n"
+         "                        revogar e listar as chaves do banco\n"
          "  gerar-demo            grava o conjunto de demonstração, substituindo F\n"
          "Todos podem ser feitos com o servidor no ar; um arquivo com erro não grava\n"
          "nada e diz o arquivo, a linha e o motivo.\n"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/base/erro.h"
+#include "server/comando_chaves.h"
+#include "server/opcoes_publicacao.h"
 
 #include <optional>
 #include <span>
@@ -14,6 +16,7 @@ struct ComandoServir final {
     int porta = 455;
     std::optional<std::string> banco;  // none: the demo data, made in memory
     bool demoSeFaltar = false;         // a missing store is first made with the demo data
+    std::optional<OpcoesPublicacao> publicacao = std::nullopt;  // the shops' publishing listener, off without it
 };
 
 struct ComandoGerarDemo final {
@@ -73,7 +76,7 @@ struct ComandoVersao final {};
 
 using Comando = std::variant<ComandoServir, ComandoGerarDemo, ComandoImportar, ComandoAjuda, ComandoVersao,
                              ComandoAbrirConcurso, ComandoPercentuais, ComandoResultado, ComandoImportarLotericas,
-                             ComandoRemoverLoterica, ComandoRetirarBoloes, ComandoCopiar>;
+                             ComandoRemoverLoterica, ComandoRetirarBoloes, ComandoCopiar, ComandoChaves>;
 
 // The arguments after the program's name.
 OuErro<Comando> lerLinhaDeComando(std::span<const std::string> argumentos);

@@ -84,6 +84,16 @@ std::string tabelaBolao(const std::string& nome, bool mascaraGerada)
 // against 0.45 s with two and 0.50 s with eight.
 constexpr unsigned maximoDeAuxiliares = 4;
 
+// Only a hash of each key: the key itself is shown once, when it is made.
+// A shop deleted takes its key with it.
+constexpr const char* tabelaChaves = R"sql(
+CREATE TABLE chave_publicacao (
+    loterica TEXT PRIMARY KEY REFERENCES loterica (codigo) ON DELETE CASCADE,
+    hash TEXT NOT NULL CHECK (length(hash) = 64), -- BLAKE2b-256, in hex
+    criada INTEGER NOT NULL -- seconds since 1970, UTC
+);
+)sql";
+
 constexpr const char* indiceBolao =
     "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
 
@@ -122,12 +132,13 @@ void criarEsquema(Banco& banco)
     banco.executar(tabelas);
     banco.executar(tabelaBolao("bolao", false).c_str());
     banco.executar(indiceBolao);
+    banco.executar(tabelaChaves);
     marcarVersao(banco, versaoEsquema);
     t.confirmar();
 }
 
 // Those that this program reads and brings up to date.
-constexpr int versoes[] = {versaoSemMascara, versaoSemRemocao, 3, versaoEsquema};
+constexpr int versoes[] = {versaoSemMascara, versaoSemRemocao, versaoSemChaves, 4, versaoEsquema};
 
 int verificarEsquema(Banco& banco)
 {
@@ -163,6 +174,12 @@ void paraVersao3(Banco& banco)
     marcarVersao(banco, 3);
 }
 
+void paraVersao4(Banco& banco)
+{
+    banco.executar(tabelaChaves);
+    marcarVersao(banco, 4);
+}
+
 // The mask as SQLite computed it is the one the server writes.
 void paraVersao5(Banco& banco)
 {
@@ -193,6 +210,8 @@ bool atualizarEsquema(Banco& banco)
                 paraVersao2(banco);
             if (versao < 3)
                 paraVersao3(banco);
+            if (versao < 4)
+                paraVersao4(banco);
             paraVersao5(banco);
             if (banco.preparar("PRAGMA foreign_key_check").passo())
                 throw ErroBanco(banco.caminho() + " tem bolões de concurso ou lotérica que não existem");

@@ -6,13 +6,15 @@
 
 namespace servidor {
 
-// PRAGMA user_version. 5 has the server write each pool's mask; 3 keeps a
-// removed shop, hidden, for the rankings' history; 2 stores each pool's
+// PRAGMA user_version. 5 has the server write each pool's mask; 4 keeps the
+// hashes of the shops' publishing keys; 3 keeps a removed shop, hidden, for
+// the rankings' history; 2 stores each pool's
 // mask, computed by SQLite, beside its 14 texts and the shop's own code for
 // the pool; 1, the first, had only the texts.
 inline constexpr int versaoEsquema = 5;
 inline constexpr int versaoSemMascara = 1;
 inline constexpr int versaoSemRemocao = 2;
+inline constexpr int versaoSemChaves = 3;
 
 // Creates the tables in an empty database.
 void criarEsquema(Banco& banco);

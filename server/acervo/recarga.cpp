@@ -135,6 +135,7 @@ struct Recarga::Interno final {
     mutable std::mutex trava;
     mutable std::condition_variable mudanca;
     bool pedida = false;
+    std::string motivoPedido;
     bool fim = false;
     std::uint64_t tentativas = 0;
     std::uint64_t vistorias = 0;
@@ -145,7 +146,7 @@ struct Recarga::Interno final {
     {
     }
 
-    void carregar(const char* motivo)
+    void carregar(const std::string& motivo)
     {
         // The mark is taken before reading: a change made during the load is seen next time.
         marca = Marca::tomar(caminho);
@@ -172,9 +173,10 @@ struct Recarga::Interno final {
                 break;
             const bool foiPedida = pedida;
             pedida = false;
+            const std::string motivo = std::move(motivoPedido);
             guarda.unlock();
             if (foiPedida) {
-                carregar("SIGHUP");
+                carregar(motivo);
             } else {
                 const Marca agora = Marca::tomar(caminho);
                 if (marca.mudou(agora))
@@ -212,11 +214,12 @@ const AcervoServido& Recarga::servido() const
     return *d_->servido;
 }
 
-void Recarga::pedir()
+void Recarga::pedir(std::string motivo)
 {
     {
         const std::lock_guard guarda(d_->trava);
         d_->pedida = true;
+        d_->motivoPedido = std::move(motivo);
     }
     d_->mudanca.notify_all();
 }

@@ -34,7 +34,9 @@ public:
     Recarga& operator=(const Recarga&) = delete;
 
     const AcervoServido& servido() const;
-    void pedir();  // coalesced with one that is waiting
+    // Coalesced with one that is waiting; `motivo` is what the log says the
+    // load is for (the last one asked, when several wait).
+    void pedir(std::string motivo = "SIGHUP");
 
     // Loads ended since the start, whether they worked or not; and waits,
     // for at most `prazo`, until there have been at least `n`.

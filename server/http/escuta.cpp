@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace servidor {
 
@@ -89,21 +91,41 @@ std::variant<Escuta, FalhaDeEscuta> abrirEscuta(const std::string& endereco, int
     return FalhaDeEscuta{ultimoErro, textoDoErro(ultimoErro)};
 }
 
-std::optional<OuErro<Escuta>> escutaDoSystemd()
+std::optional<OuErro<EscutasDoSystemd>> escutasDoSystemd()
 {
     // Unset, so that nothing started from here takes them for its own.
-    const int n = ::sd_listen_fds(1);
+    char** nomes = nullptr;
+    const int n = ::sd_listen_fds_with_names(1, &nomes);
+    std::vector<std::string> lidos;
+    for (char** p = nomes; p && *p; ++p) {
+        lidos.emplace_back(*p);
+        std::free(*p);
+    }
+    std::free(nomes);
     if (n == 0)
         return std::nullopt;
     if (n < 0)
         return Erro{"LISTEN_FDS ilegível: " + std::string(std::strerror(-n))};
-    if (n != 1)
-        return Erro{"o systemd passou " + std::to_string(n) + " sockets; espera-se um só"};
-    const int fd = SD_LISTEN_FDS_START;
-    if (::sd_is_socket(fd, AF_UNSPEC, SOCK_STREAM, 1) <= 0)
-        return Erro{"o descritor 3 passado pelo systemd não é um socket TCP que escuta"};
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return descreverEscuta(fd);
+    if (n > 2)
+        return Erro{"o systemd passou " + std::to_string(n) + " sockets; espera-se o dos jogadores e, se tanto, o "
+                    "da publicação"};
+    for (int fd = SD_LISTEN_FDS_START; fd < SD_LISTEN_FDS_START + n; ++fd) {
+        if (::sd_is_socket(fd, AF_UNSPEC, SOCK_STREAM, 1) <= 0)
+            return Erro{"o descritor " + std::to_string(fd) + " passado pelo systemd não é um socket TCP que escuta"};
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    const auto nome = [&](int i) { return std::size_t(i) < lidos.size() ? lidos[std::size_t(i)] : std::string(); };
+    if (n == 1) {
+        if (nome(0) == "publicacao")
+            return Erro{"o systemd passou só o socket da publicação; falta o dos jogadores (quinvara-servidor.socket)"};
+        return EscutasDoSystemd{descreverEscuta(SD_LISTEN_FDS_START), std::nullopt};
+    }
+    // Their order is systemd's, not the units': only the name tells them apart.
+    const int publicacao = nome(0) == "publicacao" ? 0 : nome(1) == "publicacao" ? 1 : -1;
+    if (publicacao < 0 || nome(1 - publicacao) == "publicacao")
+        return Erro{"o systemd passou dois sockets sem que só um se chame \"publicacao\" (FileDescriptorName)"};
+    return EscutasDoSystemd{descreverEscuta(SD_LISTEN_FDS_START + 1 - publicacao),
+                            descreverEscuta(SD_LISTEN_FDS_START + publicacao)};
 }
 
 long elevarLimiteDeArquivos()

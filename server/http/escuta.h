@@ -22,9 +22,17 @@ struct FalhaDeEscuta final {
 // Binds and listens; port 0 picks a free one.
 std::variant<Escuta, FalhaDeEscuta> abrirEscuta(const std::string& endereco, int porta);
 
-// The socket that systemd passed (LISTEN_FDS, LISTEN_PID), if any; an error
-// when what was passed is not one listening stream socket.
-std::optional<OuErro<Escuta>> escutaDoSystemd();
+// What systemd passed (LISTEN_FDS, LISTEN_PID, LISTEN_FDNAMES): the
+// players' socket, and the shops' publishing one beside it when its unit is
+// enabled, told apart by the name "publicacao".
+struct EscutasDoSystemd final {
+    Escuta jogadores;
+    std::optional<Escuta> publicacao;
+};
+
+// None when systemd passed nothing; an error when what was passed is not
+// one or two listening stream sockets, two with one named "publicacao".
+std::optional<OuErro<EscutasDoSystemd>> escutasDoSystemd();
 
 // Raises the soft limit of open files to the hard one, so that thousands of
 // connections fit; returns the limit in force.

@@ -14,7 +14,7 @@ caminhoInstalado(QUINVARA_SERVIDOR_EXECUTAVEL "${QUINVARA_BINDIR}/quinvara-servi
 # and a package's) must not write each other's units.
 string(SHA1 marca "$ENV{DESTDIR}|${destino}|${QUINVARA_SERVIDOR_EXECUTAVEL}")
 string(SUBSTRING "${marca}" 0 12 marca)
-foreach(unidade quinvara-servidor.socket quinvara-servidor.service)
+foreach(unidade quinvara-servidor.socket quinvara-servidor-publicacao.socket quinvara-servidor.service)
   configure_file("${QUINVARA_UNIDADES_FONTE}/${unidade}.in" "${QUINVARA_UNIDADES_OBRA}/${marca}/${unidade}" @ONLY)
   file(INSTALL "${QUINVARA_UNIDADES_OBRA}/${marca}/${unidade}" DESTINATION "${destino}")
 endforeach()

@@ -72,6 +72,9 @@ void trocarTabela(const std::string& caminho, const std::string& tabela, const s
     b.executar(indice);
     if (depois)
         b.executar(depois);
+    // The publishing keys came with version 4.
+    if (versao < 4)
+        b.executar("DROP TABLE IF EXISTS chave_publicacao");
     b.executar(("PRAGMA user_version = " + std::to_string(versao)).c_str());
     b.executar("COMMIT");
     b.executar("VACUUM");
@@ -99,9 +102,12 @@ void voltarParaVersao1(const std::string& caminho)
                  "ALTER TABLE loterica DROP COLUMN removida");
 }
 
-void voltarParaVersao3(const std::string& caminho)
+namespace {
+
+// The table of versions 2 to 4, as they wrote it, at `versao`.
+void voltarParaTabelaDaVersao3(const std::string& caminho, int versao)
 {
-    // The table of versions 2 and 3, as they wrote it: the pool's own code,
+    // The table of versions 2 to 4, as they wrote it: the pool's own code,
     // and SQLite computes the mask from the texts, bit 3·(j−1)+c for column
     // c of match j and bit 41+j when match j is a triple.
     std::string tabela = inicioDaTabelaAntiga + ",\n    codigo_bolao TEXT";
@@ -124,7 +130,19 @@ void voltarParaVersao3(const std::string& caminho)
     }
     tabela += ",\n    mascara INTEGER NOT NULL GENERATED ALWAYS AS (" + mascara + ") STORED\n)";
     trocarTabela(caminho, tabela, colunas,
-                 "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)", 3);
+                 "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)", versao);
+}
+
+}  // namespace
+
+void voltarParaVersao3(const std::string& caminho)
+{
+    voltarParaTabelaDaVersao3(caminho, 3);
+}
+
+void voltarParaVersao4(const std::string& caminho)
+{
+    voltarParaTabelaDaVersao3(caminho, 4);
 }
 
 void voltarParaVersao2(const std::string& caminho)

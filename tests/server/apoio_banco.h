@@ -41,6 +41,8 @@ void gerarBanco(const std::string& caminho, const servidor::TamanhoDemo& tamanho
 void voltarParaVersao1(const std::string& caminho);
 // The store as version 3 made it: the mask computed by SQLite.
 void voltarParaVersao3(const std::string& caminho);
+// The store as version 4 made it: the same, with the publishing keys.
+void voltarParaVersao4(const std::string& caminho);
 // The store as version 2 made it: the same, and no removed shops.
 void voltarParaVersao2(const std::string& caminho);
 

@@ -60,10 +60,15 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
     std::vector<char*> envp;
     for (std::string& e : ambiente)
         envp.push_back(e.data());
-    std::string listenFds = "LISTEN_FDS=1";
+    const bool dois = opcoes.socketDoSystemd >= 0 && opcoes.socketDaPublicacao >= 0;
+    std::string listenFds = dois ? "LISTEN_FDS=2" : "LISTEN_FDS=1";
+    std::string nomes = opcoes.publicacaoPrimeiro ? "LISTEN_FDNAMES=publicacao:quinvara-servidor.socket"
+                                                  : "LISTEN_FDNAMES=quinvara-servidor.socket:publicacao";
     if (opcoes.socketDoSystemd >= 0) {
         envp.push_back(listenFds.data());
         envp.push_back(listenPid);
+        if (dois)
+            envp.push_back(nomes.data());
     }
     envp.push_back(nullptr);
 
@@ -77,10 +82,18 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
         ::dup2(saida[1], STDOUT_FILENO);
         ::dup2(erros[1], STDERR_FILENO);
         if (opcoes.socketDoSystemd >= 0) {
-            ::dup2(opcoes.socketDoSystemd, 3);
+            if (dois) {
+                // Both above 4 first, so that neither dup2 overwrites the other's source.
+                const int jogadores = ::fcntl(opcoes.socketDoSystemd, F_DUPFD, 10);
+                const int publicacao = ::fcntl(opcoes.socketDaPublicacao, F_DUPFD, 10);
+                ::dup2(opcoes.publicacaoPrimeiro ? publicacao : jogadores, 3);
+                ::dup2(opcoes.publicacaoPrimeiro ? jogadores : publicacao, 4);
+            } else {
+                ::dup2(opcoes.socketDoSystemd, 3);
+            }
             escreverNumero(listenPid + std::strlen("LISTEN_PID="), long(::getpid()));
         }
-        ::close_range(opcoes.socketDoSystemd >= 0 ? 4 : 3, ~0U, 0);
+        ::close_range(opcoes.socketDoSystemd < 0 ? 3 : dois ? 5 : 4, ~0U, 0);
         if (opcoes.usuario && (::setgroups(0, nullptr) != 0 || ::setgid(*opcoes.usuario) != 0
                                || ::setuid(*opcoes.usuario) != 0))
             ::_exit(126);

@@ -19,6 +19,10 @@ public:
     struct Opcoes final {
         std::vector<std::string> argumentos = {};
         int socketDoSystemd = -1;     // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
+        // With it, the shops' socket as descriptor 4, named "publicacao" in
+        // LISTEN_FDNAMES (first when `publicacaoPrimeiro`, as 3) as systemd names it.
+        int socketDaPublicacao = -1;
+        bool publicacaoPrimeiro = false;
         bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
         std::optional<uid_t> usuario = {};  // run as this user (the test being root)
         std::optional<unsigned> arquivos = {};  // its limit of open files, soft and hard, as `ulimit -n`

@@ -25,7 +25,8 @@ verificar() {
 }
 
 paginas=$obra/man
-verificar "$obra/systemd-teste/quinvara-servidor.socket" "$obra/systemd-teste/quinvara-servidor.service"
+verificar "$obra/systemd-teste/quinvara-servidor.socket" "$obra/systemd-teste/quinvara-servidor-publicacao.socket" \
+  "$obra/systemd-teste/quinvara-servidor.service"
 
 # What the service may still do, as systemd scores it (0 nothing, 10 all): at most 0.5.
 exposicao() {
@@ -55,7 +56,8 @@ if ! cmake -DCMAKE_INSTALL_PREFIX="$prefixo" -DCMAKE_INSTALL_COMPONENT=servidor 
   exit 1
 fi
 unidades=$prefixo/lib/systemd/system
-for arquivo in bin/quinvara-servidor lib/systemd/system/quinvara-servidor.socket lib/systemd/system/quinvara-servidor.service; do
+for arquivo in bin/quinvara-servidor lib/systemd/system/quinvara-servidor.socket \
+  lib/systemd/system/quinvara-servidor-publicacao.socket lib/systemd/system/quinvara-servidor.service; do
   [ -e "$prefixo/$arquivo" ] || { echo "a instalação do componente servidor não pôs $arquivo"; falhou=1; }
 done
 # Only the server: the client is another component.
@@ -71,8 +73,14 @@ if ! grep -qxF "$esperado" "$unidades/quinvara-servidor.service"; then
 fi
 grep -qx 'ListenStream=127.0.0.1:455' "$unidades/quinvara-servidor.socket" \
   || { echo "o socket instalado não escuta em 127.0.0.1:455"; falhou=1; }
+# The publishing socket: loopback only, handed to the one service by the name it looks for.
+for linha in ListenStream=127.0.0.1:8455 FileDescriptorName=publicacao Service=quinvara-servidor.service; do
+  grep -qx "$linha" "$unidades/quinvara-servidor-publicacao.socket" \
+    || { echo "o socket da publicação instalado não tem $linha"; falhou=1; }
+done
 paginas=$prefixo/share/man
-verificar "$unidades/quinvara-servidor.socket" "$unidades/quinvara-servidor.service"
+verificar "$unidades/quinvara-servidor.socket" "$unidades/quinvara-servidor-publicacao.socket" \
+  "$unidades/quinvara-servidor.service"
 exposicao "$unidades/quinvara-servidor.service"
 
 [ $falhou -eq 0 ] && echo "unidades verificadas ($versao)" | head -1
