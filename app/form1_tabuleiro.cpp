@@ -125,7 +125,9 @@ void Form1::ligarLinha(int i)
 {
     const std::array<std::pair<CaixaCor*, Coluna>, 3> caixas{
         {{Picture1[i], Coluna::Um}, {Picture2[i], Coluna::X}, {Picture3[i], Coluna::Dois}}};
-    for (const auto& [c, coluna] : caixas) {
+    for (const auto& [c, col] : caixas) {
+        // clang before 16 cannot capture a structured binding.
+        const Coluna coluna = col;
         connect(c, &CaixaCor::botaoSolto, this, [this, i, coluna](int botao) {
             soltarBotao(tabuleiro_, i, coluna, static_cast<Botao>(botao), Check2->isChecked(), coresMarcas());
         });

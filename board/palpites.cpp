@@ -38,7 +38,7 @@ QString codificarPalpites(const Tabuleiro& tabuleiro, const CoresMarcas& cores)
         {Coluna::Um, u'1'}, {Coluna::X, u'X'}, {Coluna::Dois, u'2'}}};
 
     QString texto;
-    texto.reserve(linhasTabuleiro * 10);
+    texto.reserve(qsizetype(linhasTabuleiro) * 10);
     for (int linha = 0; linha < linhasTabuleiro; ++linha) {
         for (const auto& [coluna, letraColuna] : colunas) {
             if (const char16_t tipo = letraDoTipo(tabuleiro.cor(linha, coluna), cores)) {

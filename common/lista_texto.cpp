@@ -268,7 +268,7 @@ QSize ListaTexto::tamanhoDaLonga(const QStyleOptionViewItem& opcao, int linha)
     const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
     const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, &opcao, opcao.widget) + 1;
     // Past this the view's sums of widths would overflow.
-    constexpr qreal larguraMaxima = std::numeric_limits<int>::max() / 2;
+    constexpr qreal larguraMaxima = std::numeric_limits<int>::max() / 2.0;
     return {int(std::min(qreal(qCeil(longa.largura())), larguraMaxima)) + 2 * margem, qCeil(longa.altura())};
 }
 
@@ -285,7 +285,8 @@ void ListaTexto::pintarLonga(QPainter* pintor, const QStyleOptionViewItem& opcao
     const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
     const QRect area = opcao.rect.adjusted(margem, 0, -margem, 0);
     // Centred in the row as the style centres a line.
-    const QPointF origem(area.left(), area.top() + (area.height() - int(longa.altura())) / 2);
+    const int topo = area.top() + (area.height() - int(longa.altura())) / 2;
+    const QPointF origem(area.left(), topo);
     const QRect visivel = viewport()->rect();
     pintor->save();
     pintor->setPen(opcao.palette.color(grupo, papel));

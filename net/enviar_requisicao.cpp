@@ -188,7 +188,7 @@ QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corp
     if (resultado == CURLE_OK)
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     // A transfer cut short is no answer: what came of it is not handed on as if whole.
-    const QString texto = resultado == CURLE_OK && t.decodificador ? t.decodificador->terminar() : QString();
+    QString texto = resultado == CURLE_OK && t.decodificador ? t.decodificador->terminar() : QString();
     if (status != 200)
         mensageiro_.informar(u"falha ao conectar"_s);
     return texto;

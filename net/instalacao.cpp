@@ -19,7 +19,7 @@ QString lerIdMaquina()
         QFile arquivo(caminho);
         if (!arquivo.open(QIODevice::ReadOnly))
             continue;
-        const QString id = QString::fromUtf8(arquivo.readAll()).trimmed();
+        QString id = QString::fromUtf8(arquivo.readAll()).trimmed();
         if (!id.isEmpty())
             return id;
     }

@@ -11,6 +11,8 @@
 
 #define QUINVARA_ENTRADA extern "C" __attribute__((visibility("default")))
 
+// Looked up by its plain name and called from C++ only, so a C++ type may come back.
+// NOLINTNEXTLINE(clang-diagnostic-return-type-c-linkage)
 QUINVARA_ENTRADA IniciacaoCurl quinvaraIniciarCurl(bool soSeSeguroEntreThreads)
 {
     // Without the feature bit, curl_global_init must not run beside other

@@ -54,7 +54,8 @@ void Form2::dimensionar()
 // the show has been handled.
 void Form2::showEvent(QShowEvent* evento)
 {
-    QWidget::showEvent(evento);
+    // Past QDialog's, which would centre it over the main window.
+    QWidget::showEvent(evento);  // NOLINT(bugprone-parent-virtual-call)
     QMetaObject::invokeMethod(this, &Form2::seguirQuadro, Qt::QueuedConnection);
 }
 

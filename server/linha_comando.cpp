@@ -163,12 +163,14 @@ OuErro<Comando> comandoDoBanco(const Subcomando& s, const Leitura& l, const std:
     const std::string nome = s.nome;
     // Each takes the store and its own flag, nothing of the server's.
     const std::string propria = nome == "importar" ? "--substituir" : nome == "lotericas remover" ? "--com-boloes" : "";
-    for (const std::string& b : l.bandeiras)
-        if (b != propria)
-            return Erro{nome + " não aceita " + b};
-    for (const auto& [opcao, valor] : l.opcoes)
-        if (opcao != "--banco")
-            return Erro{nome + " não aceita " + opcao};
+    const auto bandeiraAlheia
+        = std::find_if(l.bandeiras.begin(), l.bandeiras.end(), [&](const std::string& b) { return b != propria; });
+    if (bandeiraAlheia != l.bandeiras.end())
+        return Erro{nome + " não aceita " + *bandeiraAlheia};
+    const auto opcaoAlheia
+        = std::find_if(l.opcoes.begin(), l.opcoes.end(), [](const auto& o) { return o.first != "--banco"; });
+    if (opcaoAlheia != l.opcoes.end())
+        return Erro{nome + " não aceita " + opcaoAlheia->first};
     const bool bandeira = !l.bandeiras.empty();
     const auto numero = [&](const std::string& t) -> OuErro<int> {
         if (const auto n = lerNumero(t))

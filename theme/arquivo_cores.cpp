@@ -166,7 +166,7 @@ QByteArray serializarRegistro(const RegistroCores& registro)
 {
     QByteArray bytes(tamanhoRegistro, '\0');
     for (int i = 0; i < 5; ++i)
-        escrever32(bytes.data() + 4 * i, registro.cores[static_cast<std::size_t>(i)]);
+        escrever32(bytes.data() + std::ptrdiff_t(4) * i, registro.cores[static_cast<std::size_t>(i)]);
     escrever16(bytes.data() + 20, registro.textoAutomatico);
     escrever16(bytes.data() + 22, registro.doisCliques);
     return bytes;
@@ -184,11 +184,11 @@ RegistroCores desserializarRegistro(const QByteArray& bytes)
 
 QString caminhoCores(const QString& pastaExecutavel, const QString& pastaUsuario)
 {
-    const QString aoLado = pastaExecutavel + u"/cores.bin"_s;
+    QString aoLado = pastaExecutavel + u"/cores.bin"_s;
     if (pastaUsuario.isEmpty() || pastaGravavel(pastaExecutavel))
         return aoLado;
     criarPastas(pastaUsuario);
-    const QString doJogador = pastaUsuario + u"/cores.bin"_s;
+    QString doJogador = pastaUsuario + u"/cores.bin"_s;
     copiarSeFaltar(aoLado, doJogador);
     return doJogador;
 }

@@ -113,6 +113,7 @@ void indexar(Acervo& a)
     std::iota(ordem.begin(), ordem.end(), 0);
     std::sort(ordem.begin(), ordem.end(), [&](std::size_t x, std::size_t y) { return chaves[x] < chaves[y]; });
     std::vector<Loterica> ordenadas;
+    ordenadas.reserve(ordem.size());
     for (const std::size_t i : ordem)
         ordenadas.push_back(std::move(a.lotericas[i]));
     a.lotericas = std::move(ordenadas);

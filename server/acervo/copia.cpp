@@ -68,7 +68,7 @@ std::string copiarBanco(const std::string& origem, const std::string& destino, s
 {
     if (!fs::exists(origem))
         throw ErroBanco("o arquivo " + origem + " não existe");
-    const std::string final = destinoFinal(origem, destino);
+    std::string final = destinoFinal(origem, destino);
     std::error_code erro;
     if (fs::equivalent(origem, final, erro))
         throw ErroBanco(final + " é o próprio banco: a cópia vai para outro arquivo");

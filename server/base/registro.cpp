@@ -41,7 +41,7 @@ std::string escaparParaRegistro(std::string_view texto)
     saida.reserve(texto.size());
     for (std::size_t i = 0; i < texto.size();) {
         const auto b = static_cast<unsigned char>(texto[i]);
-        if (b < 0x20 || b == 0x7F) {
+        if (b < 0x20 || b == 0x7F) {  // NOLINT(bugprone-branch-clone): escaped as a broken byte is, on purpose
             escapar(saida, b);
             ++i;
         } else if (b == '\\') {

@@ -22,7 +22,7 @@ std::string escaparParaRegistro(std::string_view texto);
 // goes through again, says how many.
 class Registro final {
 public:
-    static constexpr std::size_t capacidadePadrao = 256 * 1024;  // bytes waiting
+    static constexpr std::size_t capacidadePadrao = std::size_t{256} * 1024;  // bytes waiting
 
     explicit Registro(int fd, std::size_t capacidade = capacidadePadrao);
     ~Registro();  // encerrar() with a second to spare, unless it was called already

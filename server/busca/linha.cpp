@@ -127,11 +127,12 @@ char* escreverContagem(char* p, std::int64_t n, std::string_view singular, std::
 
 // "<T> triplos, <D> duplos | " for every count a pool can have, by T * 15 + D.
 constexpr int contagensPorLinha = jogosPorConcurso + 1;
-const std::array<Fixo<32>, contagensPorLinha * contagensPorLinha> triplosEDuplos = [] {
-    std::array<Fixo<32>, contagensPorLinha * contagensPorLinha> v{};
+constexpr std::size_t contagensPossiveis = std::size_t(contagensPorLinha) * contagensPorLinha;
+const std::array<Fixo<32>, contagensPossiveis> triplosEDuplos = [] {
+    std::array<Fixo<32>, contagensPossiveis> v{};
     for (int t = 0; t < contagensPorLinha; ++t)
         for (int d = 0; d < contagensPorLinha; ++d)
-            v[std::size_t(t * contagensPorLinha + d)] = fixo<32>(
+            v[std::size_t(t) * contagensPorLinha + std::size_t(d)] = fixo<32>(
                 contagem(t, "triplo", "triplos") + ", " + contagem(d, "duplo", "duplos") + " | ");
     return v;
 }();
@@ -204,8 +205,8 @@ std::size_t escreverLinhas(const Acervo& a, std::span<const Achado> achados, std
         if (rascunho.size() - usado < maior)
             rascunho.resize(std::max(2 * rascunho.size(), usado + maior));
         const Mascara m = a.mascaras[achado.bolao];
-        const auto contagens = std::size_t(std::popcount(linhasComTres(m)) * contagensPorLinha
-                                           + std::popcount(linhasComDuas(m)));
+        const auto contagens = std::size_t(std::popcount(linhasComTres(m))) * contagensPorLinha
+            + std::size_t(std::popcount(linhasComDuas(m)));
         usado = std::size_t(escreverLinha(rascunho.data() + usado, a.textosDasLotericas, b, contagens, achado.erros)
                             - rascunho.data());
     }

@@ -7,7 +7,7 @@ namespace servidor {
 namespace {
 
 constexpr std::string_view fimDeGrupo = "CRLF";
-constexpr std::size_t tamanhoMaximo = jogosPorConcurso * (3 * 2 + fimDeGrupo.size());
+constexpr std::size_t tamanhoMaximo = std::size_t(jogosPorConcurso) * (std::size_t(3) * 2 + fimDeGrupo.size());
 
 Colunas colunaDaLetra(char c)
 {

@@ -302,7 +302,7 @@ template <class Coleta>
 constexpr auto varreduras = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Varredura<Coleta>, sizeof...(I)>{
         &varrer<int(I / (maiorTolerancia + 1)), int(I % (maiorTolerancia + 1)), Coleta>...};
-}(std::make_index_sequence<(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
+}(std::make_index_sequence<std::size_t(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
 
 template <class Coleta>
 void varrerCom(const Fatias& fatias, const Filtro& filtro, Coleta& coleta)

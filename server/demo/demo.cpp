@@ -94,8 +94,8 @@ std::string csvDasLotericas(Aleatorio& sorte, int quantas, std::vector<std::stri
             + std::string(bairro);
         const std::string telefone = "(" + std::string(cidade.ddd) + ") 3" + digitos(sorte, 3) + "-"
             + digitos(sorte, 4);
-        t += codigo + ";Lotérica " + std::string(nome) + ";" + endereco + ";" + std::string(cidade.nome) + ";"
-            + std::string(cidade.uf) + ";" + telefone + "\n";
+        t.append(codigo).append(";Lotérica ").append(nome).append(";").append(endereco).append(";");
+        t.append(cidade.nome).append(";").append(cidade.uf).append(";").append(telefone).append("\n");
         codigos.push_back(codigo);
     }
     return t;

@@ -3,6 +3,7 @@
 // The seam between the transport and what a request means: the transport
 // frames, reads and sends; an Atendente turns one request into its answer.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ struct PedidoHttp final {
 };
 
 struct Resposta final {
+    Resposta(int s = 200, std::string c = {}, std::string t = {}, std::vector<std::pair<std::string, std::string>> f = {})
+        : status(s), corpo(std::move(c)), tipo(std::move(t)), campos(std::move(f))
+    {
+    }
+
     int status = 200;
     std::string corpo;
     // Besides the date, the length and how the connection goes on: the type,
@@ -41,6 +47,11 @@ struct Resposta final {
     // plain UTF-8 text, as every answer of the players' port.
     std::string tipo;
     std::vector<std::pair<std::string, std::string>> campos;
+    // When set, the body instead of `corpo`: an answer kept for others too,
+    // sent from where it is kept rather than copied for each request.
+    std::shared_ptr<const std::string> guardado;
+
+    std::string_view texto() const { return guardado ? std::string_view(*guardado) : std::string_view(corpo); }
 };
 
 class Atendente {

@@ -27,7 +27,7 @@ namespace {
 constexpr int pedidosPorVez = 16;
 
 // What a closing connection reads and drops of what its client still sends.
-constexpr std::size_t drenagemMaxima = 256 * 1024;
+constexpr std::size_t drenagemMaxima = std::size_t{256} * 1024;
 
 // The thread's read buffer, lent to one connection at a time for its turn.
 std::string& blocoDoFio()
@@ -60,6 +60,7 @@ struct Canal::EmCurso final {
         noBloco = aguardando = false;
         cabecalho.clear();
         corpo = std::string();
+        guardado.reset();
         enviado = 0;
         temSaida = provisoria = naFila = fecharDepois = false;
         status = 0;
@@ -74,8 +75,13 @@ struct Canal::EmCurso final {
     bool noBloco = false;
     bool aguardando = false;  // a request whole, waiting for room under the cap
 
-    // What goes out: a head, then the body built for it.
+    // What goes out: a head, then the body built for it, or the one kept
+    // for every request that asks the same.
     std::string cabecalho, corpo;
+    std::shared_ptr<const std::string> guardado;
+    std::string_view saida() const { return guardado ? std::string_view(*guardado) : std::string_view(corpo); }
+    // Counted against the cap as if it were this answer's own.
+    std::size_t memoria() const { return cabecalho.capacity() + (guardado ? guardado->size() : corpo.capacity()); }
     std::size_t enviado = 0;
     bool temSaida = false, provisoria = false, naFila = false, fecharDepois = false;
     int status = 0;
@@ -207,6 +213,7 @@ Canal::Seguir Canal::seguir()
                 continue;
             e.cabecalho.assign(continuar100);
             e.corpo.clear();
+            e.guardado.reset();
             e.enviado = 0;
             e.temSaida = e.provisoria = true;
             continue;
@@ -335,8 +342,8 @@ Canal::Envio Canal::enviar()
         } else {
             jaFoi -= e.cabecalho.size();
         }
-        if (jaFoi < e.corpo.size())
-            partes[n++] = {e.corpo.data() + jaFoi, e.corpo.size() - jaFoi};
+        if (const std::string_view corpo = e.saida(); jaFoi < corpo.size())
+            partes[n++] = {const_cast<char*>(corpo.data()) + jaFoi, corpo.size() - jaFoi};
         if (n == 0)
             return Envio::tudo;
         msghdr m{};
@@ -357,7 +364,7 @@ Canal::Envio Canal::enviar()
                 e.naFila = true;
                 agenda_.reter(c_);
                 a_.quadro.retida(true);
-                a_.quadro.ajustar(agenda_, e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), true);
+                a_.quadro.ajustar(agenda_, e.reserva, e.memoria(), true);
             }
             return Envio::parte;
         }
@@ -490,15 +497,18 @@ void Canal::responder(Resposta r, bool fechar)
                                  : p.manterEmHttp10 ? SeguirConexao::manterEmHttp10
                                                     : SeguirConexao::manter;
     e.cabecalho.clear();
-    escreverCabecalho(e.cabecalho, r.status, r.corpo.size(), seguir, r.tipo, r.campos);
-    if (p.metodo == "HEAD" || !temCorpo(r.status))
+    escreverCabecalho(e.cabecalho, r.status, r.texto().size(), seguir, r.tipo, r.campos);
+    if (p.metodo == "HEAD" || !temCorpo(r.status)) {
         r.corpo.clear();
+        r.guardado.reset();
+    }
     // An answer built by appending may hold up to twice its size; a slow
     // reader keeps it for as long as it takes, so it is held at its size.
     if (r.corpo.capacity() > r.corpo.size() + r.corpo.size() / 8)
         r.corpo.shrink_to_fit();
     e.corpo = std::move(r.corpo);
-    a_.quadro.ajustar(agenda_, e.reserva, e.corpo.capacity() + e.cabecalho.capacity(), false);
+    e.guardado = std::move(r.guardado);
+    a_.quadro.ajustar(agenda_, e.reserva, e.memoria(), false);
     e.enviado = 0;
     e.status = r.status;
     e.fecharDepois = fechar;
@@ -520,6 +530,7 @@ void Canal::respostaTerminada()
         a_.quadro.retida(false);
     }
     e.corpo = std::string();
+    e.guardado.reset();
     e.cabecalho.clear();
     a_.quadro.soltar(agenda_, e.reserva);
     agenda_.atendida();

@@ -28,7 +28,7 @@ struct LimitesHttp final {
     // takes its time once it has begun, an idle connection does not.
     std::chrono::milliseconds prazoOcioso{0};
     unsigned segundosOcioso = 10;               // an answer of which no byte is taken for this long is cut
-    std::size_t memoriaPorConexao = 32 * 1024;  // also bounds the request head
+    std::size_t memoriaPorConexao = std::size_t{32} * 1024;  // also bounds the request head
     std::size_t alvoMaximo = 8192;              // its longest target is under 1 KB
     // Answers held for clients that read them slowly, all together. The
     // largest answer (every pool of a contest) is about 115 KB, so this is

@@ -104,7 +104,7 @@ private:
     Fatia fatias_[16];
 
     alignas(64) std::atomic<std::size_t> retido_{0};
-    std::atomic<std::size_t> maior_{16 * 1024};
+    std::atomic<std::size_t> maior_{std::size_t{16} * 1024};
     std::atomic<unsigned> retidasCondenadas_{0};  // asked to go and not yet gone
     std::atomic<bool> aparar_{false};             // much was held: give it back once it is gone
     std::atomic<bool> apararDeNovo_{false};

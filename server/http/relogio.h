@@ -25,7 +25,8 @@ public:
     // Told after each move of the clock, on the thread that moved it; the
     // move returns once every one of them has.
     using Aviso = std::function<void()>;
-    virtual std::uint64_t inscrever(Aviso) { return 0; }
+    // By value: the clocks that keep it move it in.
+    virtual std::uint64_t inscrever(Aviso) { return 0; }  // NOLINT(performance-unnecessary-value-param)
     virtual void desinscrever(std::uint64_t) {}
 
     static Relogio& doSistema();

@@ -400,7 +400,7 @@ struct ServidorHttp::Interno final {
     bool servindo = false;
 
     Interno(const Atendente& a, Registro* r, LimitesHttp l, Relogio* rel)
-        : atendente(a), registro(r), limites(l), relogio(rel ? *rel : Relogio::doSistema())
+        : atendente(a), registro(r), limites(std::move(l)), relogio(rel ? *rel : Relogio::doSistema())
     {
     }
 
@@ -428,7 +428,7 @@ struct ServidorHttp::Interno final {
     }
 };
 
-ServidorHttp::ServidorHttp(const Atendente& atendente, Registro* registro, LimitesHttp limites, Relogio* relogio)
+ServidorHttp::ServidorHttp(const Atendente& atendente, Registro* registro, const LimitesHttp& limites, Relogio* relogio)
     : d_(std::make_unique<Interno>(atendente, registro, limites, relogio))
 {
 }

@@ -32,7 +32,7 @@ struct Ouvinte final {
 // steady clock when none is given).
 class ServidorHttp final {
 public:
-    explicit ServidorHttp(const Atendente& atendente, Registro* registro = nullptr, LimitesHttp limites = {},
+    explicit ServidorHttp(const Atendente& atendente, Registro* registro = nullptr, const LimitesHttp& limites = {},
                           Relogio* relogio = nullptr);
     ~ServidorHttp();  // parar() at once when still serving
     ServidorHttp(const ServidorHttp&) = delete;

@@ -56,24 +56,39 @@ struct Chave final {
 
 }  // namespace
 
-Resposta atender(const Acervo& acervo, std::string_view alvo)
+Resposta atenderGuardado(const Acervo& acervo, std::string_view alvo)
 {
     const OuErro<Pedido> pedido = lerPedido(alvo);
     if (const Erro* e = std::get_if<Erro>(&pedido))
         return {400, corpoDeErro(e->motivo), {}, {}};
     const Pedido& p = std::get<Pedido>(pedido);
     const std::string chave = std::visit(Chave{}, p);
-    if (const auto guardada = acervo.guardadas->achar(chave))
-        return {200, *guardada, {}, {}};
-    std::string corpo = std::visit(Despacho{acervo}, p);
-    acervo.guardadas->guardar(chave, std::make_shared<const std::string>(corpo));
-    return {200, std::move(corpo), {}, {}};
+    auto guardada = acervo.guardadas->achar(chave);
+    if (!guardada) {
+        std::string corpo = std::visit(Despacho{acervo}, p);
+        // Built by appending, it may hold twice its size, for as long as it is kept.
+        if (corpo.capacity() > corpo.size() + corpo.size() / 8)
+            corpo.shrink_to_fit();
+        guardada = std::make_shared<const std::string>(std::move(corpo));
+        acervo.guardadas->guardar(chave, guardada);
+    }
+    Resposta r;
+    r.guardado = std::move(guardada);
+    return r;
+}
+
+Resposta atender(const Acervo& acervo, std::string_view alvo)
+{
+    Resposta r = atenderGuardado(acervo, alvo);
+    if (r.guardado)
+        r.corpo = *std::exchange(r.guardado, nullptr);
+    return r;
 }
 
 Resposta AtendenteLoteca::atender(const PedidoHttp& pedido) const
 {
     const std::shared_ptr<const Acervo> atual = acervo_.atual();
-    return servidor::atender(*atual, pedido.alvo);
+    return atenderGuardado(*atual, pedido.alvo);
 }
 
 }  // namespace servidor

@@ -9,7 +9,11 @@
 namespace servidor {
 
 // The whole protocol, from the raw request target to the answer; the HTTP
-// layer only carries it.
+// layer only carries it. A good answer comes as the set keeps it
+// (Resposta::guardado), shared with the requests that ask the same.
+Resposta atenderGuardado(const Acervo& acervo, std::string_view alvo);
+
+// The same with the body in Resposta::corpo, for callers that read it.
 Resposta atender(const Acervo& acervo, std::string_view alvo);
 
 // The six requests over the set being served: each request takes the set

@@ -62,23 +62,33 @@ TEST(Transporte, CadaVersaoOuveComoAConexaoSegue)
 
 TEST(Transporte, HeadDizOTamanhoSemMandarOCorpo)
 {
-    teste::AtendenteDeTeste atendente;
-    atendente.responder = [](const servidor::PedidoHttp&) {
-        return servidor::Resposta{200, std::string(5000, 'x') + "\r\n", {}, {}};
-    };
-    teste::TransporteDeTeste t(atendente);
-    teste::Conexao c(t.porta());
-    // Pipelined: a body after the HEAD's answer would be read as the next answer's start.
-    c.enviar("HEAD /a HTTP/1.1\r\nHost: a\r\n\r\nGET /a HTTP/1.1\r\nHost: a\r\n\r\n");
-    const auto cabeca = c.receber(true);
-    ASSERT_TRUE(cabeca.has_value());
-    EXPECT_EQ(cabeca->status, 200);
-    EXPECT_EQ(campo(*cabeca, "content-length"), "5002");
-    EXPECT_EQ(cabeca->corpo, "");
-    const auto inteira = c.receber();
-    ASSERT_TRUE(inteira.has_value());
-    EXPECT_EQ(inteira->corpo, std::string(5000, 'x') + "\r\n");
-    EXPECT_EQ(c.lidos(), "");
+    const std::string corpo = std::string(5000, 'x') + "\r\n";
+    // The body the handler built, and one kept for every request that asks the same.
+    for (const bool guardado : {false, true}) {
+        SCOPED_TRACE(guardado ? "corpo guardado" : "corpo próprio");
+        teste::AtendenteDeTeste atendente;
+        const auto mantido = std::make_shared<const std::string>(corpo);
+        atendente.responder = [&](const servidor::PedidoHttp&) {
+            servidor::Resposta r{200, guardado ? std::string() : corpo};
+            if (guardado)
+                r.guardado = mantido;
+            return r;
+        };
+        teste::TransporteDeTeste t(atendente);
+        teste::Conexao c(t.porta());
+        // Pipelined: a body after the HEAD's answer would be read as the next answer's start.
+        c.enviar("HEAD /a HTTP/1.1\r\nHost: a\r\n\r\nGET /a HTTP/1.1\r\nHost: a\r\n\r\n");
+        const auto cabeca = c.receber(true);
+        ASSERT_TRUE(cabeca.has_value());
+        EXPECT_EQ(cabeca->status, 200);
+        EXPECT_EQ(campo(*cabeca, "content-length"), "5002");
+        EXPECT_EQ(cabeca->corpo, "");
+        const auto inteira = c.receber();
+        ASSERT_TRUE(inteira.has_value());
+        EXPECT_EQ(inteira->corpo, corpo);
+        EXPECT_EQ(c.lidos(), "") << "bytes after the HEAD's answer: its body was sent";
+        EXPECT_EQ(*mantido, corpo) << "the kept answer changed by being sent";
+    }
 }
 
 TEST(Transporte, TipoECamposDoAtendenteVaoNaCabeca)
