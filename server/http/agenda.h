@@ -107,6 +107,13 @@ public:
             + condenadas_[int(Vitima::qualquer)].load(std::memory_order_relaxed);
     }
     void atendida() { atendidas_.store(atendidas_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    // Connections of this thread that hold what a request needs (its
+    // buffers, its reader): one at work has them, an idle one does not.
+    void comMemoria(int mais)
+    {
+        comMemoria_.store(unsigned(int(comMemoria_.load(std::memory_order_relaxed)) + mais), std::memory_order_relaxed);
+    }
+    unsigned comMemoria() const { return comMemoria_.load(std::memory_order_relaxed); }
 
 private:
     void publicar();
@@ -132,6 +139,7 @@ private:
     std::atomic<bool> temAguardando_{false};
     std::atomic<unsigned> emCurso_{0};
     std::atomic<std::uint64_t> atendidas_{0};
+    std::atomic<unsigned> comMemoria_{0};
     std::atomic<std::size_t> creditoVisto_{0};
     alignas(64) std::atomic<unsigned> condenadas_[3] = {};
 };

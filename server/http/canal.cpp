@@ -96,7 +96,11 @@ Canal::Canal(const Ambiente& ambiente, Agenda& agenda, int fd, std::string ender
     c_.endereco = std::move(endereco);
 }
 
-Canal::~Canal() = default;
+Canal::~Canal()
+{
+    if (p_)
+        agenda_.comMemoria(-1);
+}
 
 namespace {
 
@@ -123,12 +127,16 @@ Canal::EmCurso& Canal::emCurso()
             sobras.pop_back();
             p_->recomecar(a_);
         }
+        agenda_.comMemoria(+1);
     }
     return *p_;
 }
 
 void Canal::largar()
 {
+    if (!p_)
+        return;
+    agenda_.comMemoria(-1);
     auto& sobras = sobrasDoFio();
     if (sobras.size() < sobrasPorFio)
         sobras.push_back(std::move(p_));

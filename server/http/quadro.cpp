@@ -294,8 +294,10 @@ ContagemHttp Quadro::contagem() const
     c.cortadasPorPrazo = cortadasPorPrazo_.load();
     c.ociosasFechadas = ociosasFechadas_.load();
     c.recusadasNoLimite = recusadasNoLimite_.load();
-    for (const Agenda* a : agendas_)
+    for (const Agenda* a : agendas_) {
         c.atendidas += a->atendidas();
+        c.comMemoriaDePedido += a->comMemoria();
+    }
     c.leitoresLentos = leitoresLentos_.load();
     std::size_t creditos = 0;
     for (const Agenda* a : agendas_)

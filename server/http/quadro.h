@@ -32,6 +32,7 @@ struct ContagemHttp final {
     std::size_t enderecos = 0;            // addresses in the per-address table
     std::uint64_t semDescritores = 0;     // accepts that found no descriptor left
     std::size_t corposRetidos = 0;        // bytes of request bodies announced and held
+    unsigned comMemoriaDePedido = 0;      // connections holding a request's buffers: none idle
 };
 
 class Quadro final {

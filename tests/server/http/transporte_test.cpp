@@ -1,7 +1,7 @@
 // What the transport itself says and does, whatever the handler: how a
 // connection goes on, HEAD's answer, the handler's type and fields, the
-// turn a pipelining client gets, what the house keeps of refusals, and how
-// many threads serve.
+// turn a pipelining client gets, what an idle connection holds, what the
+// house keeps of refusals, and how many threads serve.
 
 #include "tests/server/apoio.h"
 #include "tests/server/http/atendente_de_teste.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -165,6 +166,37 @@ TEST(Transporte, QuemEncadeiaSemFimCedeAVezAOutroDoMesmoFio)
     const auto r = b.receber();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->corpo, "ok /b\r\n");
+}
+
+TEST(Transporte, OciosaNaoGuardaNadaDoPedido)
+{
+    // Kept connections that were answered hold none of a request's buffers;
+    // one with half a head, and one whose answer waits in the handler, do.
+    teste::AtendenteDeTeste atendente;
+    atendente.segurar("/segura");
+    teste::TransporteDeTeste t(atendente);
+    const auto comMemoria = [&] { return t.http().contagem().comMemoriaDePedido; };
+    std::vector<std::unique_ptr<teste::Conexao>> ociosas;
+    for (int i = 0; i < 8; ++i) {
+        ociosas.push_back(std::make_unique<teste::Conexao>(t.porta()));
+        ociosas.back()->enviar(teste::pedidoGet("/a"));
+        ASSERT_TRUE(ociosas.back()->receber().has_value());
+    }
+    ASSERT_TRUE(teste::esperarQue([&] { return t.http().contagem().atendidas == 8; }));
+    EXPECT_TRUE(teste::esperarQue([&] { return comMemoria() == 0; }))
+        << comMemoria() << " de 8 conexões ociosas guardam o que um pedido usou";
+
+    teste::Conexao metade(t.porta());
+    metade.enviar("GET /a HTTP/1.1\r\nHost: a\r\n");
+    teste::Conexao segura(t.porta());
+    segura.enviar(teste::pedidoGet("/segura"));
+    ASSERT_TRUE(atendente.esperarSegurando("/segura"));
+    EXPECT_TRUE(teste::esperarQue([&] { return comMemoria() == 2; })) << comMemoria() << " em vez de 2";
+    atendente.soltar();
+    ASSERT_TRUE(segura.receber().has_value());
+    metade.enviar("\r\n");
+    ASSERT_TRUE(metade.receber().has_value());
+    EXPECT_TRUE(teste::esperarQue([&] { return comMemoria() == 0; })) << comMemoria() << " depois das respostas";
 }
 
 TEST(Transporte, RecusasNaoDeixamRastroNaTabelaDeEnderecos)
