@@ -184,8 +184,7 @@ void Form1::montarControles()
     // Space or Enter on the "?" reached with Tab: the same message as its click.
     auto* ajuda = new BotaoDeRotulo(Label5);
     ajudaPeloTeclado = ajuda;
-    connect(ajuda, &BotaoDeRotulo::acionado, this,
-            [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
+    connect(ajuda, &BotaoDeRotulo::acionado, this, [this] { servicos_.mensageiro->informar(textos::mensagemAjuda()); });
 
     Frame1 = moldura(area, u"Pesquisar pelo código ou nome da Lotérica"_s);
     Label9 = rotuloTransparente(Frame1);
@@ -216,7 +215,8 @@ void Form1::nomearControles()
     // The count label is read by its text, so that each new count is announced as its name changes.
     Label7->setAccessibleDescription(u"contagem de resultados"_s);
     // A screen reader reads an editable box by its text: the field that takes the focus carries the name.
-    for (const auto& [combo, oQue] : {std::pair{Combo1, u"tolerância de triplos"_s}, std::pair{Combo2, u"tolerância de amarelos"_s}}) {
+    for (const auto& [combo, oQue] :
+         {std::pair{Combo1, u"tolerância de triplos"_s}, std::pair{Combo2, u"tolerância de amarelos"_s}}) {
         combo->setAccessibleName(oQue);
         combo->setAccessibleDescription(oQue);
         combo->lineEdit()->setAccessibleName(oQue);
@@ -238,6 +238,5 @@ void Form1::montarMenus()
     mn_sobre = menuBar()->addAction(u"sobre"_s);
 
     connect(mncores, &QAction::triggered, this, [this] { tema_->abrirEditor(); });
-    connect(mn_sobre, &QAction::triggered, this,
-            [this] { servicos_.mensageiro->informar(textos::mensagemSobre()); });
+    connect(mn_sobre, &QAction::triggered, this, [this] { servicos_.mensageiro->informar(textos::mensagemSobre()); });
 }

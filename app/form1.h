@@ -133,8 +133,8 @@ private:
     MarcaDeFoco* marcaDeFoco_ = nullptr;
     std::array<LeituraLinha, linhasTabuleiro> leituras_{};  // what a screen reader reads of the rows
     int linhasConstruidas_ = 1;
-    QRect normal_;                  // where a maximise that the window refuses puts it back
-    bool voltarAoNormal_ = false;   // a maximise refused, the window not back yet
-    QSize externoDoLayout_;         // the outer size the last layout was computed for
+    QRect normal_;                    // where a maximise that the window refuses puts it back
+    bool voltarAoNormal_ = false;     // a maximise refused, the window not back yet
+    QSize externoDoLayout_;           // the outer size the last layout was computed for
     bool label5Pressionado_ = false;  // a left press on "?" that has not been released yet
 };

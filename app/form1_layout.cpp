@@ -68,8 +68,12 @@ void Form1::aplicarRetangulos(const Geometria& g)
         Label3[i]->setText(QString::number(i + 1));
         Label3[i]->adjustSize();
         const std::array<std::pair<Controle, QWidget*>, 6> linha{{
-            {Controle::Label1, Label1[i]}, {Controle::Label2, Label2[i]}, {Controle::Label6, Label6[i]},
-            {Controle::Picture3, Picture3[i]}, {Controle::Picture2, Picture2[i]}, {Controle::Picture1, Picture1[i]},
+            {Controle::Label1, Label1[i]},
+            {Controle::Label2, Label2[i]},
+            {Controle::Label6, Label6[i]},
+            {Controle::Picture3, Picture3[i]},
+            {Controle::Picture2, Picture2[i]},
+            {Controle::Picture1, Picture1[i]},
         }};
         for (const auto& [controle, widget] : linha) {
             const QRect modelo = emPixels(g.controles, controle);
@@ -90,29 +94,52 @@ void Form1::redimensionar()
 QWidget* Form1::controleDaTabela(Controle c) const
 {
     switch (c) {
-    case Controle::Check2: return Check2;
-    case Controle::Check1: return Check1;
-    case Controle::Frame2: return Frame2;
-    case Controle::Combo1: return Combo1;
-    case Controle::Combo2: return Combo2;
-    case Controle::Command1: return Command1;
-    case Controle::Label5: return Label5;
-    case Controle::Frame1: return Frame1;
-    case Controle::Command2: return Command2;
-    case Controle::Text2: return Text2;
-    case Controle::Label9: return Label9;
-    case Controle::Picture3: return Picture3[0];
-    case Controle::Picture2: return Picture2[0];
-    case Controle::Picture1: return Picture1[0];
-    case Controle::List1: return List1;
-    case Controle::Label11: return Label11;
-    case Controle::Label10: return Label10;
-    case Controle::Label7: return Label7;
-    case Controle::Label6: return Label6[0];
-    case Controle::Label4: return Label4;
-    case Controle::Label3: return Label3[0];
-    case Controle::Label2: return Label2[0];
-    case Controle::Label1: return Label1[0];
+    case Controle::Check2:
+        return Check2;
+    case Controle::Check1:
+        return Check1;
+    case Controle::Frame2:
+        return Frame2;
+    case Controle::Combo1:
+        return Combo1;
+    case Controle::Combo2:
+        return Combo2;
+    case Controle::Command1:
+        return Command1;
+    case Controle::Label5:
+        return Label5;
+    case Controle::Frame1:
+        return Frame1;
+    case Controle::Command2:
+        return Command2;
+    case Controle::Text2:
+        return Text2;
+    case Controle::Label9:
+        return Label9;
+    case Controle::Picture3:
+        return Picture3[0];
+    case Controle::Picture2:
+        return Picture2[0];
+    case Controle::Picture1:
+        return Picture1[0];
+    case Controle::List1:
+        return List1;
+    case Controle::Label11:
+        return Label11;
+    case Controle::Label10:
+        return Label10;
+    case Controle::Label7:
+        return Label7;
+    case Controle::Label6:
+        return Label6[0];
+    case Controle::Label4:
+        return Label4;
+    case Controle::Label3:
+        return Label3[0];
+    case Controle::Label2:
+        return Label2[0];
+    case Controle::Label1:
+        return Label1[0];
     }
     return nullptr;
 }
@@ -212,7 +239,8 @@ void Form1::lembrarNormal()
     const QSize livre = tela ? tela->availableGeometry().size() : QSize();
     const bool enche = tela && (frameGeometry().width() >= livre.width() || frameGeometry().height() >= livre.height());
     if (voltarAoNormal_ && enche) {
-        QMetaObject::invokeMethod(this, [this] { setGeometry(normal_); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setGeometry(normal_); }, Qt::QueuedConnection);
         return;
     }
     voltarAoNormal_ = false;
@@ -226,7 +254,8 @@ void Form1::posicionarLinhaConstruida(int i)
     Label2[i]->resize(Label1[i]->size());
     const int topo = i * Label1[i]->height();
     Label3[i]->move(Label3[i]->x(), topo);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1[i], Label2[i], Label6[i], Picture1[i], Picture2[i], Picture3[i]})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label1[i], Label2[i], Label6[i], Picture1[i], Picture2[i], Picture3[i]})
         w->move(w->x(), topo);
     Picture2[i]->move(Label1[i]->x() + Label1[i]->width(), topo);
 }
@@ -254,8 +283,8 @@ void Form1::colocacaoFinal()
     ler(Controle::Label10, Label10);
     const QWidget* ultima = Label1[linhasTabuleiro - 1];
     posicionarAreaInferior(r, ultima->y(), ultima->height(), m);
-    for (Controle c : {Controle::List1, Controle::Check1, Controle::Check2, Controle::Label7, Controle::Label4,
-                       Controle::Label10})
+    for (Controle c :
+         {Controle::List1, Controle::Check1, Controle::Check2, Controle::Label7, Controle::Label4, Controle::Label10})
         controleDaTabela(c)->setGeometry(pixels(r[indice(c)], 1, 1));
     colocarLabel7SobALista();
 }

@@ -74,7 +74,8 @@ bool Form1::carregar()
     preencherLinhas(resposta);
     colocacaoFinal();
     if (servicos_.instancia && !servicos_.instancia->pasta().isEmpty())
-        new ChamadaAFrente(servicos_.instancia->pasta(), [this] { trazerParaFrente(); }, this);
+        new ChamadaAFrente(
+            servicos_.instancia->pasta(), [this] { trazerParaFrente(); }, this);
     return true;
 }
 

@@ -139,8 +139,9 @@ void Form1::ligarLinha(int i)
 bool Form1::eventFilter(QObject* objeto, QEvent* evento)
 {
     // The "?" label's Click: a left press and its release, both over the label.
-    if (objeto == Label5 && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonRelease
-                             || evento->type() == QEvent::MouseButtonDblClick)) {
+    if (objeto == Label5
+        && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonRelease
+            || evento->type() == QEvent::MouseButtonDblClick)) {
         const auto* rato = static_cast<QMouseEvent*>(evento);
         if (rato->button() != Qt::LeftButton)
             return false;
@@ -235,10 +236,10 @@ void Form1::ligarTeclado()
 void Form1::ordenarLeitura()
 {
     for (int i = linhasTabuleiro - 1; i >= 0; --i)
-        for (QWidget* w : {static_cast<QWidget*>(Picture3[i]), static_cast<QWidget*>(Label2[i]),
-                           static_cast<QWidget*>(Label6[i]), static_cast<QWidget*>(Picture2[i]),
-                           static_cast<QWidget*>(Label1[i]), static_cast<QWidget*>(Picture1[i]),
-                           static_cast<QWidget*>(Label3[i])})
+        for (QWidget* w :
+             {static_cast<QWidget*>(Picture3[i]), static_cast<QWidget*>(Label2[i]), static_cast<QWidget*>(Label6[i]),
+              static_cast<QWidget*>(Picture2[i]), static_cast<QWidget*>(Label1[i]), static_cast<QWidget*>(Picture1[i]),
+              static_cast<QWidget*>(Label3[i])})
             w->lower();
 }
 

@@ -137,9 +137,10 @@ InstanciaUnica::Situacao InstanciaPorTrava::verificar()
             continue;
         }
         motivo_ = passadas
-            + naoIniciado(u"a pasta "_s + pasta.caminho + u' ' + porque
-                          + u". Ela guarda a trava que impede abrir o programa duas vezes e precisa ser uma pasta "
-                            "só sua; remova-a ou defina XDG_RUNTIME_DIR."_s);
+                  + naoIniciado(
+                      u"a pasta "_s + pasta.caminho + u' ' + porque
+                      + u". Ela guarda a trava que impede abrir o programa duas vezes e precisa ser uma pasta "
+                        "só sua; remova-a ou defina XDG_RUNTIME_DIR."_s);
     }
     return Situacao::Recusada;
 }

@@ -21,28 +21,17 @@ double quinzeDigitos(double valor)
 }  // namespace
 
 constexpr std::array<LinhaFator, quantidadeControles> tabelaFatores{{
-    {Controle::Check2, false, 496, 504, 417, 17},
-    {Controle::Check1, false, 8, 504, 153, 17},
-    {Controle::Frame2, false, 856, 56, 305, 145},
-    {Controle::Combo1, true, 480, 240, 3975, 315},
-    {Controle::Combo2, true, 480, 720, 3975, 315},
-    {Controle::Command1, true, 3480, 1200, 975, 855},
-    {Controle::Label5, true, 120, 240, 375, 375},
-    {Controle::Frame1, false, 856, 216, 305, 65},
-    {Controle::Command2, true, 2880, 600, 1455, 255},
-    {Controle::Text2, true, 360, 600, 1575, 285},
-    {Controle::Label9, true, 360, 240, 1575, 255},
-    {Controle::Picture3, false, 744, 24, 17, 17},
-    {Controle::Picture2, false, 360, 24, 17, 17},
-    {Controle::Picture1, false, 40, 24, 17, 17},
-    {Controle::List1, false, 8, 528, 913, 220},
-    {Controle::Label11, false, 856, 288, 305, 81},
-    {Controle::Label10, false, 928, 568, 225, 33},
-    {Controle::Label7, false, 736, 752, 185, 17},
-    {Controle::Label6, false, 392, 24, 49, 25},
-    {Controle::Label4, false, 952, 536, 205, 13},
-    {Controle::Label3, false, 8, 24, 25, 11},
-    {Controle::Label2, false, 456, 24, 273, 27},
+    {Controle::Check2, false, 496, 504, 417, 17},     {Controle::Check1, false, 8, 504, 153, 17},
+    {Controle::Frame2, false, 856, 56, 305, 145},     {Controle::Combo1, true, 480, 240, 3975, 315},
+    {Controle::Combo2, true, 480, 720, 3975, 315},    {Controle::Command1, true, 3480, 1200, 975, 855},
+    {Controle::Label5, true, 120, 240, 375, 375},     {Controle::Frame1, false, 856, 216, 305, 65},
+    {Controle::Command2, true, 2880, 600, 1455, 255}, {Controle::Text2, true, 360, 600, 1575, 285},
+    {Controle::Label9, true, 360, 240, 1575, 255},    {Controle::Picture3, false, 744, 24, 17, 17},
+    {Controle::Picture2, false, 360, 24, 17, 17},     {Controle::Picture1, false, 40, 24, 17, 17},
+    {Controle::List1, false, 8, 528, 913, 220},       {Controle::Label11, false, 856, 288, 305, 81},
+    {Controle::Label10, false, 928, 568, 225, 33},    {Controle::Label7, false, 736, 752, 185, 17},
+    {Controle::Label6, false, 392, 24, 49, 25},       {Controle::Label4, false, 952, 536, 205, 13},
+    {Controle::Label3, false, 8, 24, 25, 11},         {Controle::Label2, false, 456, 24, 273, 27},
     {Controle::Label1, false, 72, 24, 273, 27},
 }};
 
@@ -83,8 +72,7 @@ Retangulos aplicarFatores(double W, double H)
     return r;
 }
 
-void posicionarAreaInferior(Retangulos& r, double topoUltimaLinha, double alturaUltimaLinha,
-                            const Medidas& m)
+void posicionarAreaInferior(Retangulos& r, double topoUltimaLinha, double alturaUltimaLinha, const Medidas& m)
 {
     Ret& lista = r[indice(Controle::List1)];
     Ret& check1 = r[indice(Controle::Check1)];
@@ -117,8 +105,8 @@ std::optional<Geometria> calcularLayout(const Medidas& m)
     g.alturaLinha = g.controles[indice(Controle::Label1)].h;
     for (int i = 0; i < linhasLayout; ++i)
         g.topoLinha[i] = i * g.alturaLinha;
-    for (Controle c : {Controle::Label1, Controle::Label2, Controle::Label3, Controle::Label6,
-                       Controle::Picture1, Controle::Picture2, Controle::Picture3})
+    for (Controle c : {Controle::Label1, Controle::Label2, Controle::Label3, Controle::Label6, Controle::Picture1,
+                       Controle::Picture2, Controle::Picture3})
         g.controles[indice(c)].y = 0;
     g.controles[indice(Controle::Combo2)].x = g.controles[indice(Controle::Combo1)].x;
     posicionarAreaInferior(g.controles, g.topoLinha[linhasLayout - 1], g.alturaLinha, m);

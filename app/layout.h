@@ -5,8 +5,29 @@
 
 // The controls that follow the window's size, in the order the factor table applies them.
 enum class Controle {
-    Check2, Check1, Frame2, Combo1, Combo2, Command1, Label5, Frame1, Command2, Text2, Label9,
-    Picture3, Picture2, Picture1, List1, Label11, Label10, Label7, Label6, Label4, Label3, Label2, Label1,
+    Check2,
+    Check1,
+    Frame2,
+    Combo1,
+    Combo2,
+    Command1,
+    Label5,
+    Frame1,
+    Command2,
+    Text2,
+    Label9,
+    Picture3,
+    Picture2,
+    Picture1,
+    List1,
+    Label11,
+    Label10,
+    Label7,
+    Label6,
+    Label4,
+    Label3,
+    Label2,
+    Label1,
 };
 inline constexpr int quantidadeControles = 23;
 static_assert(static_cast<int>(Controle::Label1) + 1 == quantidadeControles, "one count for the controls");
@@ -28,15 +49,18 @@ struct Ret {
 };
 using Retangulos = std::array<Ret, quantidadeControles>;
 
-constexpr int indice(Controle c) { return static_cast<int>(c); }
+constexpr int indice(Controle c)
+{
+    return static_cast<int>(c);
+}
 
 // What the layout reads of the window and the screen.
 struct Medidas {
-    double W = 0;        // outer width, twips
-    double H = 0;        // outer height, twips
-    double SW = 0;       // client width, pixels
-    double SH = 0;       // client height, pixels
-    double T = 15;       // twips per pixel, vertical
+    double W = 0;   // outer width, twips
+    double H = 0;   // outer height, twips
+    double SW = 0;  // client width, pixels
+    double SH = 0;  // client height, pixels
+    double T = 15;  // twips per pixel, vertical
     double larguraTelaTwips = 0;
 };
 
@@ -53,5 +77,4 @@ struct Geometria {
 std::optional<Geometria> calcularLayout(const Medidas& m);
 
 // The lower-area placement over the given rectangles (used alone at start-up).
-void posicionarAreaInferior(Retangulos& r, double topoUltimaLinha, double alturaUltimaLinha,
-                            const Medidas& m);
+void posicionarAreaInferior(Retangulos& r, double topoUltimaLinha, double alturaUltimaLinha, const Medidas& m);

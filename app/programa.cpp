@@ -76,7 +76,8 @@ protected:
                    && janela_.windowHandle()->isExposed()) {
             feito_ = true;
             // Queued: runs once this expose has been painted.
-            QMetaObject::invokeMethod(this, [this] { colocar(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { colocar(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -93,7 +94,7 @@ private:
     }
 
     QWidget& janela_;
-    bool feito_ = false;     // nothing more to watch
+    bool feito_ = false;  // nothing more to watch
     bool colocado_ = false;
 };
 

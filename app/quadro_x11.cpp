@@ -16,8 +16,9 @@ QuadroX11::QuadroX11(QWidget& janela, std::function<void()> mudou) : janela_(jan
         return;
     xcb_connection_t* conexao = x11->connection();
     constexpr char nome[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* resposta =
-        xcb_intern_atom_reply(conexao, xcb_intern_atom(conexao, 0, std::strlen(nome), nome), nullptr);
+    xcb_intern_atom_reply_t* resposta = xcb_intern_atom_reply(conexao,
+                                                              xcb_intern_atom(conexao, 0, std::strlen(nome), nome),
+                                                              nullptr);
     if (!resposta)
         return;
     extensoes_ = resposta->atom;

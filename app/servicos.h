@@ -18,10 +18,10 @@ struct Servicos {
     Relogio* relogio = nullptr;
     SeletorCor* seletorCor = nullptr;
     InstanciaUnica* instancia = nullptr;
-    QString enderecoServidor;  // "http://host:455"
-    QString pastaExecutavel;   // where cores.bin lives when the player may write there
-    QString pastaConfiguracao; // the player's own folder for it otherwise
-    QString idMaquina;         // with the folder, gives idInstalacao
+    QString enderecoServidor;   // "http://host:455"
+    QString pastaExecutavel;    // where cores.bin lives when the player may write there
+    QString pastaConfiguracao;  // the player's own folder for it otherwise
+    QString idMaquina;          // with the folder, gives idInstalacao
     QChar separadorDecimal = u'.';
     // Ends the program at once: no close handler, nothing saved.
     std::function<void(int codigo)> encerrar;

@@ -52,15 +52,32 @@ bool TecladoTabuleiro::tecla(CaixaCor* caixa, QKeyEvent* evento)
     const int coluna = static_cast<int>(coluna_);
     if (simples) {
         switch (evento->key()) {
-        case Qt::Key_Left: mover(linha_, coluna - 1); return true;
-        case Qt::Key_Right: mover(linha_, coluna + 1); return true;
-        case Qt::Key_Up: mover(linha_ - 1, coluna); return true;
-        case Qt::Key_Down: mover(linha_ + 1, coluna); return true;
-        case Qt::Key_Home: mover(linha_, 0); return true;
-        case Qt::Key_End: mover(linha_, 2); return true;
-        case Qt::Key_PageUp: mover(0, coluna); return true;
-        case Qt::Key_PageDown: mover(linhasTabuleiro - 1, coluna); return true;
-        default: break;
+        case Qt::Key_Left:
+            mover(linha_, coluna - 1);
+            return true;
+        case Qt::Key_Right:
+            mover(linha_, coluna + 1);
+            return true;
+        case Qt::Key_Up:
+            mover(linha_ - 1, coluna);
+            return true;
+        case Qt::Key_Down:
+            mover(linha_ + 1, coluna);
+            return true;
+        case Qt::Key_Home:
+            mover(linha_, 0);
+            return true;
+        case Qt::Key_End:
+            mover(linha_, 2);
+            return true;
+        case Qt::Key_PageUp:
+            mover(0, coluna);
+            return true;
+        case Qt::Key_PageDown:
+            mover(linhasTabuleiro - 1, coluna);
+            return true;
+        default:
+            break;
         }
     }
     if (ctrl && (evento->key() == Qt::Key_Home || evento->key() == Qt::Key_End)) {
@@ -72,12 +89,21 @@ bool TecladoTabuleiro::tecla(CaixaCor* caixa, QKeyEvent* evento)
     if (simples) {
         switch (evento->key()) {
         case Qt::Key_Space:
-        case Qt::Key_E: botao = 1; break;
+        case Qt::Key_E:
+            botao = 1;
+            break;
         case Qt::Key_D:
-        case Qt::Key_Menu: botao = 2; break;
-        case Qt::Key_C: botao = 4; break;
-        case Qt::Key_T: linhaInteira = true; break;
-        default: break;
+        case Qt::Key_Menu:
+            botao = 2;
+            break;
+        case Qt::Key_C:
+            botao = 4;
+            break;
+        case Qt::Key_T:
+            linhaInteira = true;
+            break;
+        default:
+            break;
         }
     }
     if (modificadores == Qt::ShiftModifier && evento->key() == Qt::Key_F10)

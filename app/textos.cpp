@@ -37,7 +37,8 @@ QString legenda()
         u"azul: coluna seca"_s,
         u"amarelo: seca ou cercada"_s,
         u"vermelho: tudo menos essa"_s,
-    }.join(crlf);
+    }
+        .join(crlf);
 }
 
 QString tituloJanela()
@@ -61,7 +62,8 @@ QString mensagemAjuda()
         u"pesquisa por triplos:"_s,
         u"Exemplo, você marcou 4 triplos, se tiver selecionado pra bater todos, os 4 jogos triplados devem aparecer, tendo ou não outros jogos."_s,
         u"Se tiver selecionado 1 triplo pode estar errado, dentro dos 4 selecionados, no exemplo, a pesquisa mostrará jogos com ao menos 1 erro destes selecionados"_s,
-    }.join(crlf);
+    }
+        .join(crlf);
 }
 
 QString mensagemSobre()
@@ -71,7 +73,8 @@ QString mensagemSobre()
         u"autor: "_s + configuracao::nomeAutor,
         u"contato: "_s + configuracao::contatoAutor,
         configuracao::linhaFinalSobre,
-    }.join(crlf);
+    }
+        .join(crlf);
 }
 
 }  // namespace textos

@@ -5,10 +5,14 @@ using namespace Qt::StringLiterals;
 QString nomeDaMarca(Marca marca)
 {
     switch (marca) {
-    case Marca::Seco: return u"seco"_s;
-    case Marca::PeloMenos: return u"pelo menos"_s;
-    case Marca::Contra: return u"contra"_s;
-    case Marca::Nenhuma: break;
+    case Marca::Seco:
+        return u"seco"_s;
+    case Marca::PeloMenos:
+        return u"pelo menos"_s;
+    case Marca::Contra:
+        return u"contra"_s;
+    case Marca::Nenhuma:
+        break;
     }
     return u"sem marca"_s;
 }

@@ -42,8 +42,7 @@ void regraExclusiva(Tabuleiro& tabuleiro, int linha, Coluna coluna, Cor corDaMar
 
 }  // namespace
 
-void soltarBotao(Tabuleiro& tabuleiro, int linha, Coluna coluna, Botao botao, bool check2,
-                 const CoresMarcas& cores)
+void soltarBotao(Tabuleiro& tabuleiro, int linha, Coluna coluna, Botao botao, bool check2, const CoresMarcas& cores)
 {
     switch (botao) {
     case Botao::Esquerdo:

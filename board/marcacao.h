@@ -4,8 +4,7 @@
 
 // Release of a mouse button over the box (linha, coluna); check2 is the state
 // of "Considerar botão direito do mouse como coluna contra".
-void soltarBotao(Tabuleiro& tabuleiro, int linha, Coluna coluna, Botao botao, bool check2,
-                 const CoresMarcas& cores);
+void soltarBotao(Tabuleiro& tabuleiro, int linha, Coluna coluna, Botao botao, bool check2, const CoresMarcas& cores);
 
 // Double click on a team name: a Seco triple, or a cleared row when column 1 is Seco.
 void duploCliqueNome(Tabuleiro& tabuleiro, int linha, const CoresMarcas& cores);

@@ -10,10 +10,14 @@ namespace {
 char16_t letraDoTipo(Cor cor, const CoresMarcas& cores)
 {
     switch (marcaLida(cor, cores)) {
-    case Marca::Contra: return u'R';
-    case Marca::PeloMenos: return u'A';
-    case Marca::Seco: return u',';
-    case Marca::Nenhuma: break;
+    case Marca::Contra:
+        return u'R';
+    case Marca::PeloMenos:
+        return u'A';
+    case Marca::Seco:
+        return u',';
+    case Marca::Nenhuma:
+        break;
     }
     return 0;
 }
@@ -34,8 +38,8 @@ Marca marcaLida(Cor cor, const CoresMarcas& cores)
 
 QString codificarPalpites(const Tabuleiro& tabuleiro, const CoresMarcas& cores)
 {
-    static constexpr std::array<std::pair<Coluna, char16_t>, 3> colunas{{
-        {Coluna::Um, u'1'}, {Coluna::X, u'X'}, {Coluna::Dois, u'2'}}};
+    static constexpr std::array<std::pair<Coluna, char16_t>, 3> colunas{
+        {{Coluna::Um, u'1'}, {Coluna::X, u'X'}, {Coluna::Dois, u'2'}}};
 
     QString texto;
     texto.reserve(qsizetype(linhasTabuleiro) * 10);

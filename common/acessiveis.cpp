@@ -21,8 +21,7 @@ public:
     };
     BotaoAcessivel(QWidget* widget, QList<Acao> acoes)
         : QAccessibleWidget(widget, QAccessible::Button), acoes_(std::move(acoes))
-    {
-    }
+    {}
 
     QString text(QAccessible::Text t) const override
     {

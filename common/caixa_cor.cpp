@@ -47,10 +47,17 @@ void CaixaCor::mouseReleaseEvent(QMouseEvent* evento)
 {
     int botao = 0;
     switch (evento->button()) {
-    case Qt::LeftButton: botao = 1; break;
-    case Qt::RightButton: botao = 2; break;
-    case Qt::MiddleButton: botao = 4; break;
-    default: break;
+    case Qt::LeftButton:
+        botao = 1;
+        break;
+    case Qt::RightButton:
+        botao = 2;
+        break;
+    case Qt::MiddleButton:
+        botao = 4;
+        break;
+    default:
+        break;
     }
     const bool clique = botao == 1 && pressionado_ && rect().contains(evento->position().toPoint());
     if (botao == 1)

@@ -7,7 +7,19 @@ using Cor = std::int32_t;
 
 inline constexpr Cor corBranca = 0x00FFFFFF;
 
-constexpr int vermelho(Cor c) { return c & 0xFF; }
-constexpr int verde(Cor c) { return (c >> 8) & 0xFF; }
-constexpr int azul(Cor c) { return (c >> 16) & 0xFF; }
-constexpr Cor corRgb(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+constexpr int vermelho(Cor c)
+{
+    return c & 0xFF;
+}
+constexpr int verde(Cor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int azul(Cor c)
+{
+    return (c >> 16) & 0xFF;
+}
+constexpr Cor corRgb(int r, int g, int b)
+{
+    return (b << 16) | (g << 8) | r;
+}

@@ -21,8 +21,7 @@ QStringList cortarEmCrlf(const QString& texto)
 bool ehControleDeDirecao(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
-        || u == 0x061C;
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
 }
 
 char16_t unidadeExibida(char16_t u)
@@ -69,8 +68,7 @@ LinhasTexto::LinhasTexto(const QStringList& linhas)
 
 LinhasTexto::LinhasTexto(QString texto, std::vector<qsizetype> limites)
     : texto_(std::move(texto)), limites_(std::move(limites))
-{
-}
+{}
 
 void LinhasTexto::acrescentar(QStringView linha)
 {

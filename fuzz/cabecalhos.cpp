@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QString corpo = trocarApostrofos(texto);
     fuzz::exigir(corpo.size() == texto.size() && !corpo.contains(u'\''), "apostrophes are replaced one for one");
     for (qsizetype i = 0; i < texto.size(); ++i)
-        fuzz::exigir(corpo.at(i) == (texto.at(i) == u'\'' ? QChar(u'"') : texto.at(i)), "nothing else in the body changes");
+        fuzz::exigir(corpo.at(i) == (texto.at(i) == u'\'' ? QChar(u'"') : texto.at(i)),
+                     "nothing else in the body changes");
     return 0;
 }

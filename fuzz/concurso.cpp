@@ -28,7 +28,8 @@ QStringList blocosPorVarredura(const QString& texto)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho)
 {
     const QString resposta = fuzz::textoDe(dados, tamanho);
-    fuzz::exigir(ehConcurso(resposta) == resposta.contains(u"\r\n\r\n"_s), "a contest is an answer holding CR LF CR LF");
+    fuzz::exigir(ehConcurso(resposta) == resposta.contains(u"\r\n\r\n"_s),
+                 "a contest is an answer holding CR LF CR LF");
 
     const auto legendas = carregarConcurso(resposta);
     const QStringList blocos = blocosPorVarredura(resposta);

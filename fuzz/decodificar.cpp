@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const bool bom = corpo.startsWith("\xEF\xBB\xBF");
     if (familia == Familia::Utf8) {
         QStringDecoder inteiro(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        fuzz::exigir(texto == QString(inteiro.decode(corpo)), "UTF-8 decodes as Qt's stateless decoder over the whole body");
+        fuzz::exigir(texto == QString(inteiro.decode(corpo)),
+                     "UTF-8 decodes as Qt's stateless decoder over the whole body");
     }
     if (familia == Familia::Utf8 && QByteArrayView(corpo).isValidUtf8() && !bom)
         fuzz::exigir(texto.toUtf8() == corpo, "valid UTF-8 decodes without loss");

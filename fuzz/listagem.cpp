@@ -24,14 +24,16 @@ void conferirListagem(const QString& resposta)
     }
     const qsizetype pares = resposta.count(u"\r\n"_s);
     fuzz::exigir(l.linhas.size() == (pares == 0 ? 1 : pares), "one line per CR LF, or the whole answer");
-    const QString rotulo = l.linhas.size() == 1 ? u"1 resultado"_s : QString::number(l.linhas.size()) + u" resultados"_s;
+    const QString rotulo = l.linhas.size() == 1 ? u"1 resultado"_s
+                                                : QString::number(l.linhas.size()) + u" resultados"_s;
     fuzz::exigir(l.rotulo == rotulo, "the count label is the number of lines listed");
     if (pares == 0) {
         fuzz::exigir(l.linhas.first() == resposta, "a single line is listed whole");
         return;
     }
     const QString ate = resposta.left(resposta.lastIndexOf(u"\r\n"_s) + 2);
-    fuzz::exigir(l.linhas.join(u"\r\n"_s) + u"\r\n"_s == ate, "the lines are the answer up to its last CR LF, untouched");
+    fuzz::exigir(l.linhas.join(u"\r\n"_s) + u"\r\n"_s == ate,
+                 "the lines are the answer up to its last CR LF, untouched");
 }
 
 void conferirJanela(const QString& resposta)

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const RegistroCores registro = desserializarRegistro(bytes);
     QByteArray esperado = bytes.left(tamanhoRegistro);
     esperado.append(tamanhoRegistro - esperado.size(), '\0');
-    fuzz::exigir(serializarRegistro(registro) == esperado, "the record writes back as the bytes read, zeros for the missing");
+    fuzz::exigir(serializarRegistro(registro) == esperado,
+                 "the record writes back as the bytes read, zeros for the missing");
     return 0;
 }

@@ -25,11 +25,12 @@ QByteArray charsetDeclarado(const QByteArray& contentType)
 }
 
 // 0x80 to 0x9F; the five bytes that the code page leaves undefined become U+FFFD.
-constexpr std::array<char16_t, 32> faixa1252 = {
-    u'\u20AC', u'\uFFFD', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\uFFFD', u'\u017D', u'\uFFFD',
-    u'\uFFFD', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\uFFFD', u'\u017E', u'\u0178'};
+constexpr std::array<char16_t, 32> faixa1252 = {u'\u20AC', u'\uFFFD', u'\u201A', u'\u0192', u'\u201E', u'\u2026',
+                                                u'\u2020', u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039',
+                                                u'\u0152', u'\uFFFD', u'\u017D', u'\uFFFD', u'\uFFFD', u'\u2018',
+                                                u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+                                                u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\uFFFD',
+                                                u'\u017E', u'\u0178'};
 
 bool ehContinuacao(char c)
 {

@@ -82,8 +82,7 @@ bool ehToken(const QString& texto)
 // that would break the header block apart.
 bool podeSerDefinido(const Cabecalho& c)
 {
-    return ehToken(c.nome) && !c.valor.contains(u'\r') && !c.valor.contains(u'\n')
-        && !c.valor.contains(QChar(0));
+    return ehToken(c.nome) && !c.valor.contains(u'\r') && !c.valor.contains(u'\n') && !c.valor.contains(QChar(0));
 }
 
 struct LiberarLista {
@@ -112,8 +111,7 @@ Lista montarCabecalhos(const QString& cabecalhos, bool comCorpo)
             continue;
         temTipo = temTipo || c.nome.compare(u"Content-Type"_s, Qt::CaseInsensitive) == 0;
         // curl drops "Name:" with nothing after it; "Name;" sends it empty.
-        acrescentar(lista, c.valor.isEmpty() ? c.nome.toUtf8() + ';'
-                                             : c.nome.toUtf8() + ": " + c.valor.toUtf8());
+        acrescentar(lista, c.valor.isEmpty() ? c.nome.toUtf8() + ';' : c.nome.toUtf8() + ": " + c.valor.toUtf8());
     }
     // A text body; curl would otherwise call it a form.
     if (comCorpo && !temTipo)
@@ -126,11 +124,10 @@ Lista montarCabecalhos(const QString& cabecalhos, bool comCorpo)
 
 TransporteCurl::TransporteCurl(Mensageiro& mensageiro, OpcoesTransporte opcoes)
     : mensageiro_(mensageiro), opcoes_(opcoes)
-{
-}
+{}
 
-QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corpo,
-                                         const QString& metodo, const QString& cabecalhos)
+QString TransporteCurl::enviarRequisicao(const QString& url, const QString& corpo, const QString& metodo,
+                                         const QString& cabecalhos)
 {
     const std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
     const QByteArray corpoFio = trocarApostrofos(corpo).toUtf8();

@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 QString idInstalacao(const QString& idMaquina, const QString& pastaExecutavel)
 {
-    const QByteArray resumo = QCryptographicHash::hash(
-        (idMaquina + u'\n' + pastaExecutavel).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray resumo = QCryptographicHash::hash((idMaquina + u'\n' + pastaExecutavel).toUtf8(),
+                                                       QCryptographicHash::Sha256);
     return QString::number(qFromLittleEndian<qint32>(resumo.constData()));
 }
 

@@ -30,6 +30,7 @@ QUINVARA_ENTRADA Transporte* quinvaraNovoTransporteCurl(Mensageiro& mensageiro, 
     return new TransporteCurl(mensageiro, opcoes);
 }
 
-static_assert(std::is_same_v<decltype(&quinvaraIniciarCurl), IniciarCurl>, "the loader calls the entry through this type");
+static_assert(std::is_same_v<decltype(&quinvaraIniciarCurl), IniciarCurl>,
+              "the loader calls the entry through this type");
 static_assert(std::is_same_v<decltype(&quinvaraNovoTransporteCurl), FabricaTransporteCurl>,
               "the loader calls the entry through this type");

@@ -15,12 +15,10 @@ inline const QString nomeApp = QStringLiteral("ravelta_app");
 QString enderecoServidor();
 
 QString concurso(const QString& base, const QString& hora);
-QString pesquisaBoloes(const QString& base, int toleranciaTriplos, int toleranciaAmarelos,
-                       const QString& palpites, const QString& user, const QString& hora);
-QString pesquisaLoterica(const QString& base, const QString& textoPesquisa, const QString& user,
-                         const QString& hora);
-QString detalhesLoterica(const QString& base, const QString& linha, const QString& user,
-                         const QString& hora);
+QString pesquisaBoloes(const QString& base, int toleranciaTriplos, int toleranciaAmarelos, const QString& palpites,
+                       const QString& user, const QString& hora);
+QString pesquisaLoterica(const QString& base, const QString& textoPesquisa, const QString& user, const QString& hora);
+QString detalhesLoterica(const QString& base, const QString& linha, const QString& user, const QString& hora);
 QString rankingSecos(const QString& base, const QString& user, const QString& hora);
 QString rankingPontos(const QString& base, const QString& user, const QString& hora);
 

@@ -27,6 +27,6 @@ public:
     virtual ~Transporte() = default;
     // Returns the answer's body as text, empty when nothing could be read.
     // A failed exchange is reported to the player by the transport itself.
-    virtual QString enviarRequisicao(const QString& url, const QString& corpo,
-                                     const QString& metodo, const QString& cabecalhos) = 0;
+    virtual QString enviarRequisicao(const QString& url, const QString& corpo, const QString& metodo,
+                                     const QString& cabecalhos) = 0;
 };

@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 TransporteAdiado::TransporteAdiado(Mensageiro& mensageiro, QStringList modulos, OpcoesTransporte opcoes)
     : mensageiro_(mensageiro), modulos_(std::move(modulos)), opcoes_(opcoes)
-{
-}
+{}
 
 TransporteAdiado::~TransporteAdiado()
 {

@@ -71,8 +71,7 @@ LimitesHttp limitesDestaMaquina()
 {
     LimitesHttp limites;
     if (const long arquivos = elevarLimiteDeArquivos(); arquivos > 0)
-        limites.conexoes =
-            unsigned(std::clamp<long>(arquivos - 64 - 2 * long(fiosDe(limites)), 16, limites.conexoes));
+        limites.conexoes = unsigned(std::clamp<long>(arquivos - 64 - 2 * long(fiosDe(limites)), 16, limites.conexoes));
     return limites;
 }
 
@@ -205,8 +204,9 @@ int servir(const ComandoServir& c, std::ostream& saida, std::ostream& erros)
     const AtendenteLoteca loteca(*acervos.servido);
     ServidorHttp http(loteca, &acesso, limites);
     const bool iniciado = publicacao
-        ? http.iniciar(escuta.fd, Ouvinte{publicacao->escuta.fd, publicacao->atendente.get(), limitesDaPublicacao()})
-        : http.iniciar(escuta.fd);
+                              ? http.iniciar(escuta.fd, Ouvinte{publicacao->escuta.fd, publicacao->atendente.get(),
+                                                                limitesDaPublicacao()})
+                              : http.iniciar(escuta.fd);
     if (!iniciado) {
         erros << "erro: a camada HTTP não pôde começar a servir\n";
         return 1;

@@ -59,8 +59,7 @@ constexpr Subcomando subcomandos[] = {
      "Dá à lotérica uma chave nova no lugar da atual, que deixa de abrir na hora.\n"},
     {"chaves revogar", "chaves revogar --banco F LOTERICA",
      "Invalida a chave da lotérica: ela não publica mais até ganhar outra.\n"},
-    {"chaves listar", "chaves listar --banco F",
-     "Diz quais lotéricas têm chave e desde quando (nunca a chave).\n"},
+    {"chaves listar", "chaves listar --banco F", "Diz quais lotéricas têm chave e desde quando (nunca a chave).\n"},
     {"copiar", "copiar --banco F DESTINO",
      "Grava em DESTINO (um arquivo, ou uma pasta) uma cópia consistente de F,\n"
      "mesmo com F servido e gravado: um só estado, verificado, posto no lugar\n"
@@ -86,7 +85,7 @@ struct Leitura final {
 bool temValor(const std::string& nome)
 {
     return nome == "--endereco" || nome == "--porta" || nome == "--banco" || nome == "--publicacao"
-        || nome == "--publicacao-via";
+           || nome == "--publicacao-via";
 }
 
 bool ehBandeira(const std::string& nome)
@@ -175,12 +174,12 @@ OuErro<Comando> comandoDoBanco(const Subcomando& s, const Leitura& l, const std:
     const std::string nome = s.nome;
     // Each takes the store and its own flag, nothing of the server's.
     const std::string propria = nome == "importar" ? "--substituir" : nome == "lotericas remover" ? "--com-boloes" : "";
-    const auto bandeiraAlheia
-        = std::find_if(l.bandeiras.begin(), l.bandeiras.end(), [&](const std::string& b) { return b != propria; });
+    const auto bandeiraAlheia = std::find_if(l.bandeiras.begin(), l.bandeiras.end(),
+                                             [&](const std::string& b) { return b != propria; });
     if (bandeiraAlheia != l.bandeiras.end())
         return Erro{nome + " não aceita " + *bandeiraAlheia};
-    const auto opcaoAlheia
-        = std::find_if(l.opcoes.begin(), l.opcoes.end(), [](const auto& o) { return o.first != "--banco"; });
+    const auto opcaoAlheia = std::find_if(l.opcoes.begin(), l.opcoes.end(),
+                                          [](const auto& o) { return o.first != "--banco"; });
     if (opcaoAlheia != l.opcoes.end())
         return Erro{nome + " não aceita " + opcaoAlheia->first};
     const bool bandeira = !l.bandeiras.empty();
@@ -190,9 +189,9 @@ OuErro<Comando> comandoDoBanco(const Subcomando& s, const Leitura& l, const std:
         return Erro{"número de concurso inválido: " + t};
     };
     const std::size_t quantos = nome == "gerar-demo" || nome == "chaves listar" ? 0
-        : nome == "concurso abrir" || nome == "concurso resultado" || nome == "boloes retirar"
-        ? 2
-        : 1;
+                                : nome == "concurso abrir" || nome == "concurso resultado" || nome == "boloes retirar"
+                                    ? 2
+                                    : 1;
     const auto lidos = argumentosDe(s, l, banco, quantos, nome == "boloes retirar" ? 1 : 0);
     if (const Erro* e = std::get_if<Erro>(&lidos))
         return *e;
@@ -293,9 +292,9 @@ std::string textoDeAjuda(const std::string& comando)
         return std::string("uso: quinvara-servidor ") + s->uso + "\n\n" + s->texto + "\n" + ajudaDasChaves();
     if (const Subcomando* s = acharSubcomando(comando))
         return std::string("uso: quinvara-servidor ") + s->uso + "\n\n" + s->texto
-            + "\nPode ser feito com o servidor no ar: ele relê F sozinho. A última linha da\n"
-              "saída padrão diz o que mudou; um erro vai para a saída de erros, com o\n"
-              "arquivo e a linha, e então nada é gravado (saída 1).\n";
+               + "\nPode ser feito com o servidor no ar: ele relê F sozinho. A última linha da\n"
+                 "saída padrão diz o que mudou; um erro vai para a saída de erros, com o\n"
+                 "arquivo e a linha, e então nada é gravado (saída 1).\n";
     std::string t = "uso:\n"
                     "  quinvara-servidor [--endereco A] [--porta N] [--banco F [--demo-se-faltar]]\n"
                     "                    [--publicacao A:P [--publicacao-via IP]]\n";

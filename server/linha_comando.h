@@ -14,8 +14,8 @@ namespace servidor {
 struct ComandoServir final {
     std::string endereco = "127.0.0.1";
     int porta = 455;
-    std::optional<std::string> banco;  // none: the demo data, made in memory
-    bool demoSeFaltar = false;         // a missing store is first made with the demo data
+    std::optional<std::string> banco;                           // none: the demo data, made in memory
+    bool demoSeFaltar = false;                                  // a missing store is first made with the demo data
     std::optional<OpcoesPublicacao> publicacao = std::nullopt;  // the shops' publishing listener, off without it
 };
 

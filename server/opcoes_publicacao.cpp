@@ -40,7 +40,7 @@ OuErro<OpcoesPublicacao> ler(const std::string& enderecoEPorta, const std::optio
 }  // namespace
 
 OuErro<std::optional<OpcoesPublicacao>> lerOpcoesPublicacao(const std::optional<std::string>& enderecoEPorta,
-                                                           const std::optional<std::string>& via, bool temBanco)
+                                                            const std::optional<std::string>& via, bool temBanco)
 {
     if (!enderecoEPorta) {
         if (via)

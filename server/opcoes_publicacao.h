@@ -23,6 +23,6 @@ struct OpcoesPublicacao final {
 // an address, an address off loopback without `via`, `via` alone, and
 // either without a store to write to.
 OuErro<std::optional<OpcoesPublicacao>> lerOpcoesPublicacao(const std::optional<std::string>& enderecoEPorta,
-                                                           const std::optional<std::string>& via, bool temBanco);
+                                                            const std::optional<std::string>& via, bool temBanco);
 
 }  // namespace servidor

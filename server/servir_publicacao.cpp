@@ -19,8 +19,7 @@ std::string enderecoSemPorta(const std::string& e)
 
 }  // namespace
 
-EscutaDaPublicacao abrirEscutaDaPublicacao(const ComandoServir& c, std::optional<Escuta> doSystemd,
-                                           std::ostream& erros)
+EscutaDaPublicacao abrirEscutaDaPublicacao(const ComandoServir& c, std::optional<Escuta> doSystemd, std::ostream& erros)
 {
     EscutaDaPublicacao r;
     const auto falhar = [&](const std::string& motivo) {
@@ -55,8 +54,8 @@ EscutaDaPublicacao abrirEscutaDaPublicacao(const ComandoServir& c, std::optional
     return r;
 }
 
-std::unique_ptr<PublicacaoNoAr> publicacaoNoAr(const ComandoServir& c, const EscutaDaPublicacao& e,
-                                               Registro& registro, std::function<void()> aoMudar)
+std::unique_ptr<PublicacaoNoAr> publicacaoNoAr(const ComandoServir& c, const EscutaDaPublicacao& e, Registro& registro,
+                                               std::function<void()> aoMudar)
 {
     if (!e.escuta)
         return nullptr;

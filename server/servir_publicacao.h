@@ -37,7 +37,7 @@ EscutaDaPublicacao abrirEscutaDaPublicacao(const ComandoServir& c, std::optional
                                            std::ostream& erros);
 
 // The handler over that socket; `aoMudar` runs after each change committed.
-std::unique_ptr<PublicacaoNoAr> publicacaoNoAr(const ComandoServir& c, const EscutaDaPublicacao& e,
-                                               Registro& registro, std::function<void()> aoMudar);
+std::unique_ptr<PublicacaoNoAr> publicacaoNoAr(const ComandoServir& c, const EscutaDaPublicacao& e, Registro& registro,
+                                               std::function<void()> aoMudar);
 
 }  // namespace servidor

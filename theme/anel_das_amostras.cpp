@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-AnelDasAmostras::AnelDasAmostras(QWidget* janela, const QList<CaixaCor*>& amostras)
-    : QObject(janela), janela_(janela)
+AnelDasAmostras::AnelDasAmostras(QWidget* janela, const QList<CaixaCor*>& amostras) : QObject(janela), janela_(janela)
 {
     auto* marca = new MarcaDeFoco(this);
     for (CaixaCor* amostra : amostras) {

@@ -9,11 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-ControladorTema::ControladorTema(QString caminhoArquivo, Mensageiro& mensageiro, SeletorCor& seletor,
-                                 Ligacoes ligacoes)
+ControladorTema::ControladorTema(QString caminhoArquivo, Mensageiro& mensageiro, SeletorCor& seletor, Ligacoes ligacoes)
     : caminho_(std::move(caminhoArquivo)), mensageiro_(mensageiro), seletor_(seletor), ligacoes_(std::move(ligacoes))
-{
-}
+{}
 
 // The editor's handlers point back here.
 ControladorTema::~ControladorTema()

@@ -19,11 +19,11 @@ class ControladorTema final {
 public:
     // What the theme needs of the main window.
     struct Ligacoes {
-        Tabuleiro* tabuleiro = nullptr;              // repainted by a save
-        std::function<int()> lerCheck1;              // value of "2 cliques pra abrir"
-        std::function<void(int)> definirCheck1;      // sets it; a change runs its Click handling
+        Tabuleiro* tabuleiro = nullptr;                // repainted by a save
+        std::function<int()> lerCheck1;                // value of "2 cliques pra abrir"
+        std::function<void(int)> definirCheck1;        // sets it; a change runs its Click handling
         std::function<void(const Tema&)> aplicarTema;  // window part and row part
-        QWidget* janelaPrincipal = nullptr;          // owner of the editor
+        QWidget* janelaPrincipal = nullptr;            // owner of the editor
     };
 
     ControladorTema(QString caminhoArquivo, Mensageiro& mensageiro, SeletorCor& seletor, Ligacoes ligacoes);

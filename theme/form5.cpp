@@ -25,8 +25,11 @@ struct Posicao {
 
 constexpr Posicao posicaoAmostra[indiceCor::quantidade] = {
     {120, 240, 375, 375}, {120, 720, 375, 375}, {120, 1200, 375, 375}, {120, 1680, 375, 375}, {120, 2880, 375, 375}};
-constexpr Posicao posicaoRotulo[indiceCor::quantidade] = {
-    {720, 360, 1455, 255}, {720, 840, 2175, 255}, {720, 1320, 1695, 255}, {720, 1800, 1695, 255}, {720, 3000, 1695, 255}};
+constexpr Posicao posicaoRotulo[indiceCor::quantidade] = {{720, 360, 1455, 255},
+                                                          {720, 840, 2175, 255},
+                                                          {720, 1320, 1695, 255},
+                                                          {720, 1800, 1695, 255},
+                                                          {720, 3000, 1695, 255}};
 constexpr Posicao posicaoCheck1{120, 2040, 6255, 495};
 constexpr Posicao posicaoCommand2{120, 4080, 1695, 375};
 constexpr Posicao posicaoCommand1{5760, 4080, 1215, 375};
@@ -37,8 +40,7 @@ constexpr Cor corPreta = 0x00000000;
 
 }  // namespace
 
-Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent)
-    : QDialog(parent), seletor_(seletor)
+Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent) : QDialog(parent), seletor_(seletor)
 {
     setWindowTitle(u"Quinvara"_s);
     // Every window's caption is the program's: a screen reader is told which window this is.
@@ -52,8 +54,8 @@ Form5::Form5(const RegistroCores& registro, SeletorCor& seletor, QWidget* parent
     };
     resize(px(larguraCliente), px(alturaCliente));
 
-    const QString legendas[indiceCor::quantidade] = {u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s,
-                                 u"Cor Textos"_s, u"Cor Fundo"_s};
+    const QString legendas[indiceCor::quantidade] = {u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s,
+                                                     u"Cor Colunas Contra"_s, u"Cor Textos"_s, u"Cor Fundo"_s};
     for (std::size_t i = 0; i < indiceCor::quantidade; ++i) {
         Picture1[i] = new CaixaCor(this);
         colocar(Picture1[i], posicaoAmostra[i]);

@@ -17,8 +17,8 @@ struct Faixa {
     const char16_t* nome;
 };
 constexpr Faixa faixas[] = {
-    {15, u"vermelho"}, {45, u"laranja"}, {70, u"amarelo"}, {165, u"verde"}, {195, u"ciano"},
-    {255, u"azul"},   {285, u"roxo"},   {320, u"magenta"}, {345, u"rosa"},  {361, u"vermelho"},
+    {15, u"vermelho"}, {45, u"laranja"}, {70, u"amarelo"},  {165, u"verde"}, {195, u"ciano"},
+    {255, u"azul"},    {285, u"roxo"},   {320, u"magenta"}, {345, u"rosa"},  {361, u"vermelho"},
 };
 
 QString nomeDoCinza(int l)

@@ -71,7 +71,10 @@ std::string resposta(int linhas)
 }
 
 // The lines' size as UTF-16, CR LF left out.
-double utf16PorLinha() { return 60 * 2; }
+double utf16PorLinha()
+{
+    return 60 * 2;
+}
 
 // --- memory -----------------------------------------------------------------
 
@@ -147,8 +150,7 @@ QWidget* janelaDoBench()
     return janela;
 }
 
-template <typename Preparar, typename Rodar>
-std::vector<Rodada> rodadas(int quantas, Preparar preparar, Rodar rodar)
+template <typename Preparar, typename Rodar> std::vector<Rodada> rodadas(int quantas, Preparar preparar, Rodar rodar)
 {
     std::vector<Rodada> feitas;
     for (int r = 0; r < quantas; ++r) {
@@ -315,7 +317,10 @@ void juntar(Medidas& m, const std::vector<Rodada>& feitas, int linhas, bool comM
     }
 }
 
-double minimo(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double minimo(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
 
 }  // namespace
 
@@ -358,8 +363,8 @@ int main(int argc, char** argv)
                 "  ours     = pesquisarBoloes: TransporteCurl, the listing rule, ListaTexto\n"
                 "  baseline = bare libcurl into a buffer, fromUtf8, split at CR LF, QStringListModel\n"
                 "cold: every round in a fresh process; warm: one process, after a round of warm-up\n");
-    std::printf("%9s %-5s %-8s %21s %8s %8s   %s\n", "lines", "heap", "side", "ms min / median", "ratio",
-                "ratio", "peak bytes a line");
+    std::printf("%9s %-5s %-8s %21s %8s %8s   %s\n", "lines", "heap", "side", "ms min / median", "ratio", "ratio",
+                "peak bytes a line");
     std::printf("%9s %-5s %-8s %21s %8s %8s   %s\n", "", "", "", "", "min", "median", "(x UTF-16 of the lines)");
     std::map<int, double> porLinha;
     bool tudoCerto = true;

@@ -149,7 +149,8 @@ int main(int argc, char** argv)
                 memNossa);
     std::printf("  split + QStringListModel        min %8.1f / median %8.1f ms   %6.1f bytes/line\n", minReferencia,
                 mReferencia, memReferencia);
-    std::printf("time ratio   min %.2f / median %.2f  (target <= 1.20)\n", minNossa / minReferencia, mNossa / mReferencia);
+    std::printf("time ratio   min %.2f / median %.2f  (target <= 1.20)\n", minNossa / minReferencia,
+                mNossa / mReferencia);
     std::printf("memory ratio %.2f x the lines' UTF-16 size  (target <= 3.00)\n", memNossa / utf16);
     return 0;
 }

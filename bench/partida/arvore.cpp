@@ -31,12 +31,23 @@ QString escapar(const QString& texto)
     saida.reserve(texto.size());
     for (const QChar c : texto) {
         switch (c.unicode()) {
-        case u'\\': saida += u"\\\\"_s; break;
-        case u'\t': saida += u"\\t"_s; break;
-        case u'\n': saida += u"\\n"_s; break;
-        case u'\r': saida += u"\\r"_s; break;
-        case u'|': saida += u"\\|"_s; break;
-        default: saida += c;
+        case u'\\':
+            saida += u"\\\\"_s;
+            break;
+        case u'\t':
+            saida += u"\\t"_s;
+            break;
+        case u'\n':
+            saida += u"\\n"_s;
+            break;
+        case u'\r':
+            saida += u"\\r"_s;
+            break;
+        case u'|':
+            saida += u"\\|"_s;
+            break;
+        default:
+            saida += c;
         }
     }
     return saida;
@@ -167,8 +178,7 @@ public:
             campos << u"moldura"_s << u"t="_s + escapar(g->title());
             descer = true;
         } else if (const auto* k = qobject_cast<const QCheckBox*>(w)) {
-            campos << u"marcar"_s << u"t="_s + escapar(k->text())
-                   << u"marcado="_s + QString::number(k->isChecked());
+            campos << u"marcar"_s << u"t="_s + escapar(k->text()) << u"marcado="_s + QString::number(k->isChecked());
         } else if (const auto* b = qobject_cast<const QPushButton*>(w)) {
             campos << u"botao"_s << u"t="_s + escapar(b->text()) << u"ad="_s + QString::number(b->autoDefault())
                    << u"d="_s + QString::number(b->isDefault());

@@ -229,7 +229,8 @@ int main(int argc, char** argv)
     if (falhas || a.empty() || a != b) {
         for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
             if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
-                std::fprintf(stderr, "the baseline is not the program's tree (line %zu):\n  program:  %s\n  baseline: %s\n",
+                std::fprintf(stderr,
+                             "the baseline is not the program's tree (line %zu):\n  program:  %s\n  baseline: %s\n",
                              i + 1, i < a.size() ? a[i].c_str() : "(none)", i < b.size() ? b[i].c_str() : "(none)");
                 break;
             }
@@ -252,7 +253,10 @@ int main(int argc, char** argv)
         nomes.push_back(std::string("same widgets + ") + argv[i] + " GET");
     for (int i = 3; i < argc; ++i)
         programas.push_back({nomes[std::size_t(i - 3)].c_str(),
-                             {PARTIDA_IGUAL, descricao, "--curl", url, "--libcurl", argv[i]}, {}, {}, {}});
+                             {PARTIDA_IGUAL, descricao, "--curl", url, "--libcurl", argv[i]},
+                             {},
+                             {},
+                             {}});
     const int aquecimento = 2;  // page cache, font cache
     int pedidosEsperados = 0;
     const int antes = pedidos;
@@ -298,7 +302,8 @@ int main(int argc, char** argv)
     const auto razoes = [](const char* titulo, const Programa& a, const Programa& b, const char* nota) {
         const auto par = [](const std::vector<double>& x, const std::vector<double>& y) {
             char texto[32];
-            std::snprintf(texto, sizeof texto, "%.2f / %.2f", minimo(x) / minimo(y), bench::mediana(x) / bench::mediana(y));
+            std::snprintf(texto, sizeof texto, "%.2f / %.2f", minimo(x) / minimo(y),
+                          bench::mediana(x) / bench::mediana(y));
             return std::string(texto);
         };
         std::printf("  %-40s %21s %21s %21s  %s\n", titulo, par(a.expose, b.expose).c_str(),

@@ -70,8 +70,10 @@ const Dados& dados()
         Aleatorio sorte(sementeDemo);
         const auto jogos = sortearJogos(sorte);
         exigir(sqlite3_open(":memory:", &x->db), x->db);
-        exigir(sqlite3_exec(x->db, "CREATE TABLE b (id INTEGER PRIMARY KEY, m INTEGER NOT NULL, preco INTEGER NOT NULL)",
-                            nullptr, nullptr, nullptr), x->db);
+        exigir(sqlite3_exec(x->db,
+                            "CREATE TABLE b (id INTEGER PRIMARY KEY, m INTEGER NOT NULL, preco INTEGER NOT NULL)",
+                            nullptr, nullptr, nullptr),
+               x->db);
         exigir(sqlite3_exec(x->db, "BEGIN", nullptr, nullptr, nullptr), x->db);
         sqlite3_stmt* ins = nullptr;
         exigir(sqlite3_prepare_v2(x->db, "INSERT INTO b (id, m, preco) VALUES (?1, ?2, ?3)", -1, &ins, nullptr), x->db);
@@ -107,7 +109,7 @@ std::string errosSql(int parametro)
     std::string t = "(";
     for (int j = 0; j < jogosPorConcurso; ++j)
         t += std::string(j ? " + " : "") + "((((~m) & ?" + std::to_string(parametro) + ") >> " + std::to_string(3 * j)
-            + ") & 7 != 0)";
+             + ") & 7 != 0)";
     return t + ")";
 }
 
@@ -118,8 +120,8 @@ public:
     {
         const Filtro f = filtroDe(caso);
         const std::string sql = "SELECT id, t + a AS erros FROM (SELECT id, preco, " + errosSql(3) + " AS t, "
-            + errosSql(4) + " AS a FROM b WHERE (m & ?1) = ?2) WHERE t <= ?5 AND a <= ?6 "
-            + "ORDER BY erros, preco, id LIMIT " + std::to_string(maximoLinhas);
+                                + errosSql(4) + " AS a FROM b WHERE (m & ?1) = ?2) WHERE t <= ?5 AND a <= ?6 "
+                                + "ORDER BY erros, preco, id LIMIT " + std::to_string(maximoLinhas);
         exigir(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st_, nullptr), db_);
         sqlite3_bind_int64(st_, 1, std::int64_t(f.relevantes));
         sqlite3_bind_int64(st_, 2, std::int64_t(f.exigidos));
@@ -183,8 +185,7 @@ double segundosSqlite(const Caso& caso)
 // Runs the loop and reports the time per pool, the pools found (before the
 // cap of maximoLinhas) and, for the searches in memory, how many times
 // faster than the SQLite query they are.
-template <class Corpo>
-void medir(benchmark::State& estado, const Caso& caso, bool emMemoria, Corpo corpo)
+template <class Corpo> void medir(benchmark::State& estado, const Caso& caso, bool emMemoria, Corpo corpo)
 {
     std::vector<double> tempos;
     for (auto _ : estado) {
@@ -192,8 +193,8 @@ void medir(benchmark::State& estado, const Caso& caso, bool emMemoria, Corpo cor
         corpo();
         tempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
     }
-    estado.counters["por_bolao"] = benchmark::Counter(
-        double(quantidade), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    estado.counters["por_bolao"] = benchmark::Counter(double(quantidade), benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
     estado.counters["achados"] = double(filtrar(dados().acervo.fatias, filtroDe(caso)).size());
     if (emMemoria) {
         estado.counters["x_sqlite"] = segundosSqlite(caso) / bench::mediana(tempos);
@@ -341,12 +342,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     for (const Caso& c : casos) {
-        benchmark::RegisterBenchmark((std::string("busca/") + c.nome).c_str(), busca, c)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("busca/") + c.nome).c_str(), busca, c)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("varredura/") + c.nome).c_str(), varredura, c)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("todos/") + c.nome).c_str(), todos, c)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("todos/") + c.nome).c_str(), todos, c)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("leitura/") + c.nome).c_str(), leitura, c)
             ->Unit(benchmark::kMillisecond);
     }

@@ -66,7 +66,7 @@ double esfriar(const std::string& caminho)
     const int fd = ::open(caminho.c_str(), O_RDONLY);
     if (fd < 0)
         return 1;
-    struct stat s{};
+    struct stat s {};
     ::fstat(fd, &s);
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -77,7 +77,7 @@ double esfriar(const std::string& caminho)
         std::vector<unsigned char> v(paginas);
         if (::mincore(m, std::size_t(s.st_size), v.data()) == 0)
             residente = double(std::count_if(v.begin(), v.end(), [](unsigned char c) { return c & 1; }))
-                / double(paginas);
+                        / double(paginas);
         ::munmap(m, std::size_t(s.st_size));
     }
     ::close(fd);
@@ -162,8 +162,9 @@ void medirMemoria(const std::string& caminho, std::int64_t quantos)
     std::printf("memory: kept %.0f MB (%.1f bytes a pool); start peaks at %.0f MB, %.2f x kept (target <= 1.5)\n",
                 mantido / mb, mantido / double(quantos), picoInicio / mb, picoInicio / mantido);
     const double novoSet = ambos - mantido;
-    std::printf("  reload with the old set served: peak %.0f MB against kept + 1.5 x new = %.0f MB: %.2f (target <= 1)\n",
-                picoRecarga / mb, (mantido + 1.5 * novoSet) / mb, picoRecarga / (mantido + 1.5 * novoSet));
+    std::printf(
+        "  reload with the old set served: peak %.0f MB against kept + 1.5 x new = %.0f MB: %.2f (target <= 1)\n",
+        picoRecarga / mb, (mantido + 1.5 * novoSet) / mb, picoRecarga / (mantido + 1.5 * novoSet));
 }
 
 void relatar(const char* nome, const std::vector<double>& t, double frio, double boloes)
@@ -181,8 +182,9 @@ int main(int argc, char** argv)
     const std::int64_t quantos = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
     const int rodadas = argc > 2 ? std::max(2, std::atoi(argv[2])) : 6;
     const std::string caminho = argc > 3 ? argv[3]
-        : (std::filesystem::canonical("/proc/self/exe").parent_path() / ("acervo-" + std::to_string(quantos) + ".db"))
-              .string();
+                                         : (std::filesystem::canonical("/proc/self/exe").parent_path()
+                                            / ("acervo-" + std::to_string(quantos) + ".db"))
+                                               .string();
 
     if (boloesAtuais(caminho) != quantos) {
         std::printf("generating %s (%lld pools; once)...\n", caminho.c_str(), static_cast<long long>(quantos));

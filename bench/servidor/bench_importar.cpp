@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     const double minN = *std::min_element(nossa.begin(), nossa.end());
     const double minS = *std::min_element(simples.begin(), simples.end());
     std::printf("%d rounds, alternating; load after: %s\n", rodadas, carga().c_str());
-    std::printf("  %-28s median %6.2f s, min %6.2f s (%.2f us a pool), processor %6.2f s\n", "importarArquivo", n,
-                minN, n * 1e6 / double(quantos), bench::mediana(cpuNossa));
+    std::printf("  %-28s median %6.2f s, min %6.2f s (%.2f us a pool), processor %6.2f s\n", "importarArquivo", n, minN,
+                n * 1e6 / double(quantos), bench::mediana(cpuNossa));
     std::printf("  %-28s median %6.2f s, min %6.2f s (%.2f us a pool), processor %6.2f s\n",
                 "plain INSERT of the fields", s, minS, s * 1e6 / double(quantos), bench::mediana(cpuSimples));
     std::printf("ratio import / plain write: %.2f (min / min %.2f); processor time %.2f\n", n / s, minN / minS,

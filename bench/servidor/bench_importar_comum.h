@@ -54,16 +54,16 @@ struct Tempo final {
     double cpu = 0;
 };
 
-template <class F>
-Tempo medir(F&& f)
+template <class F> Tempo medir(F&& f)
 {
     const double inicio = agora(), cpu = processador();
     f();
     return {agora() - inicio, processador() - cpu};
 }
 
-inline const std::string cabecalhoDosBoloes = "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;"
-                                              "j4;j5;j6;j7;j8;j9;j10;j11;j12;j13;j14\n";
+inline const std::string cabecalhoDosBoloes =
+    "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;"
+    "j4;j5;j6;j7;j8;j9;j10;j11;j12;j13;j14\n";
 
 // The shops of a store.
 inline std::vector<std::string> lotericasDe(const std::string& banco)
@@ -84,7 +84,7 @@ inline std::string linhaDeBolao(std::mt19937& sorte, const std::string& loterica
     const unsigned preco = 5 + sorte() % 95;
     const unsigned disponiveis = sorte() % (cotas + 1);
     std::string l = loterica + ";" + codigo + ";" + std::to_string(preco) + ",50;" + std::to_string(cotas) + ";"
-        + std::to_string(disponiveis);
+                    + std::to_string(disponiveis);
     for (int j = 0; j < 14; ++j)
         l += std::string(";") + colunas[sorte() % 7];
     return l + "\n";

@@ -109,8 +109,9 @@ int main(int argc, char** argv)
     // The shop with the most pools in the current contest, and another.
     const std::vector<std::string> lotericas = lotericasDe(original);
     const std::string cheia = lotericas[lotericas.size() / 2], outra = lotericas[lotericas.size() / 3];
-    const std::int64_t daCheia = contar(original, "SELECT count(*) FROM bolao WHERE loterica = '" + cheia
-                                                      + "' AND concurso = (SELECT numero FROM concurso WHERE atual = 1)");
+    const std::int64_t daCheia = contar(original,
+                                        "SELECT count(*) FROM bolao WHERE loterica = '" + cheia
+                                            + "' AND concurso = (SELECT numero FROM concurso WHERE atual = 1)");
     const int atual = int(contar(original, "SELECT numero FROM concurso WHERE atual = 1"));
 
     std::mt19937 sorte(11);
@@ -118,8 +119,9 @@ int main(int argc, char** argv)
     std::string lista = cabecalhoDosBoloes;
     {
         Banco b(original, Banco::Modo::leitura);
-        Instrucao st = b.preparar("SELECT codigo_bolao, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, j6, "
-                                  "j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao WHERE loterica = ?1 AND concurso = ?2");
+        Instrucao st = b.preparar(
+            "SELECT codigo_bolao, preco_cota, cotas, cotas_disponiveis, j1, j2, j3, j4, j5, j6, "
+            "j7, j8, j9, j10, j11, j12, j13, j14 FROM bolao WHERE loterica = ?1 AND concurso = ?2");
         st.ligar(1, cheia).ligar(2, atual);
         for (int i = 0; st.passo(); ++i) {
             if (i % 10 == 3)
@@ -129,8 +131,9 @@ int main(int argc, char** argv)
                 continue;
             }
             const std::int64_t preco = st.inteiro(1);
-            lista += cheia + ";" + st.texto(0) + ";" + std::to_string(preco / 100) + "," + std::to_string(preco % 100 / 10)
-                + std::to_string(preco % 10) + ";" + st.texto(2) + ";" + st.texto(3);
+            lista += cheia + ";" + st.texto(0) + ";" + std::to_string(preco / 100) + ","
+                     + std::to_string(preco % 100 / 10) + std::to_string(preco % 10) + ";" + st.texto(2) + ";"
+                     + st.texto(3);
             for (int j = 0; j < 14; ++j)
                 lista += ";" + st.texto(4 + j);
             lista += "\n";
@@ -144,10 +147,10 @@ int main(int argc, char** argv)
     std::string lotericasCsv = "codigo;nome;endereco;cidade;uf;telefone\n";
     for (std::size_t i = 0; i < lotericas.size(); ++i)
         lotericasCsv += lotericas[i] + ";Lotérica " + std::to_string(i) + ";Rua " + std::to_string(i)
-            + ", 1;Recife;PE;(81) 3000-" + std::to_string(1000 + i) + "\n";
+                        + ", 1;Recife;PE;(81) 3000-" + std::to_string(1000 + i) + "\n";
     for (int i = 0; i < 100; ++i)
-        lotericasCsv += std::to_string(900000 + i) + ";Lotérica Nova " + std::to_string(i) + ";Rua N, " + std::to_string(i)
-            + ";Natal;RN;\n";
+        lotericasCsv += std::to_string(900000 + i) + ";Lotérica Nova " + std::to_string(i) + ";Rua N, "
+                        + std::to_string(i) + ";Natal;RN;\n";
     std::string percentuais = "ordem;pct1;pctx;pct2\n";
     std::string jogos = "ordem;time1;time2;pct1;pctx;pct2\n";
     for (int j = 1; j <= 14; ++j) {
@@ -166,26 +169,50 @@ int main(int argc, char** argv)
     const std::vector<Caso> casos = {
         {"importar: 3000 new pools of one shop", {"importar", "--banco", "{F}", "{A}"}, novos, nada, plano(novos)},
         {"importar --substituir: one shop's list (" + std::to_string(linhasDe(lista)) + " lines)",
-         {"importar", "--banco", "{F}", "--substituir", "{A}"}, lista, nada, plano(lista)},
-        {"boloes retirar: one shop's " + std::to_string(daCheia) + " pools", {"boloes", "retirar", "--banco", "{F}", cheia},
-         "", [&](const std::string& b) { soOsDaLoterica(b, cheia); }, apagarSimples},
-        {"lotericas remover --com-boloes", {"lotericas", "remover", "--banco", "{F}", cheia, "--com-boloes"}, "",
-         [&](const std::string& b) { soOsDaLoterica(b, cheia); }, apagarSimples},
+         {"importar", "--banco", "{F}", "--substituir", "{A}"},
+         lista,
+         nada,
+         plano(lista)},
+        {"boloes retirar: one shop's " + std::to_string(daCheia) + " pools",
+         {"boloes", "retirar", "--banco", "{F}", cheia},
+         "",
+         [&](const std::string& b) { soOsDaLoterica(b, cheia); },
+         apagarSimples},
+        {"lotericas remover --com-boloes",
+         {"lotericas", "remover", "--banco", "{F}", cheia, "--com-boloes"},
+         "",
+         [&](const std::string& b) { soOsDaLoterica(b, cheia); },
+         apagarSimples},
         {"lotericas importar: " + std::to_string(linhasDe(lotericasCsv)) + " shops",
-         {"lotericas", "importar", "--banco", "{F}", "{A}"}, lotericasCsv, nada, plano(lotericasCsv)},
-        {"concurso percentuais: 14 matches", {"concurso", "percentuais", "--banco", "{F}", "{A}"}, percentuais, nada,
+         {"lotericas", "importar", "--banco", "{F}", "{A}"},
+         lotericasCsv,
+         nada,
+         plano(lotericasCsv)},
+        {"concurso percentuais: 14 matches",
+         {"concurso", "percentuais", "--banco", "{F}", "{A}"},
+         percentuais,
+         nada,
          plano(percentuais)},
-        {"concurso resultado", {"concurso", "resultado", "--banco", "{F}", std::to_string(atual), resultados}, "", nada,
-         plano("ordem;resultado\n" + [&] {
-             std::string t;
-             for (int j = 0; j < 14; ++j)
-                 t += std::to_string(j + 1) + ";" + resultados[std::size_t(j)] + "\n";
-             return t;
-         }())},
-        {"concurso abrir: the next contest", {"concurso", "abrir", "--banco", "{F}", std::to_string(atual + 1), "{A}"},
-         jogos, nada, plano(jogos)},
+        {"concurso resultado",
+         {"concurso", "resultado", "--banco", "{F}", std::to_string(atual), resultados},
+         "",
+         nada,
+         plano("ordem;resultado\n" +
+               [&] {
+                   std::string t;
+                   for (int j = 0; j < 14; ++j)
+                       t += std::to_string(j + 1) + ";" + resultados[std::size_t(j)] + "\n";
+                   return t;
+               }())},
+        {"concurso abrir: the next contest",
+         {"concurso", "abrir", "--banco", "{F}", std::to_string(atual + 1), "{A}"},
+         jogos,
+         nada,
+         plano(jogos)},
         {"importar --substituir: every shop's list (" + std::to_string(quantos) + " lines)",
-         {"importar", "--banco", "{F}", "--substituir", "{A}"}, "", nada,
+         {"importar", "--banco", "{F}", "--substituir", "{A}"},
+         "",
+         nada,
          [&](const std::string& b) { escritaSimples(b, csv); }},
     };
 

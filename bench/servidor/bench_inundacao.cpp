@@ -81,8 +81,7 @@ int iniciarServidor(const char* programa, long arquivos)
         lido.append(bloco, std::size_t(n));
         if (const auto i = lido.find(marca); i != std::string::npos && lido.find('\n', i) != std::string::npos) {
             std::thread([fd = saida[0]] {
-                for (char b[65536]; ::read(fd, b, sizeof b) > 0;) {
-                }
+                for (char b[65536]; ::read(fd, b, sizeof b) > 0;) {}
             }).detach();
             return std::atoi(lido.c_str() + i + marca.size());
         }
@@ -130,7 +129,8 @@ double pedir(int porta)
     }
     const timeval espera{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-    const std::string pedido = std::string("GET ") + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: quinvara\r\n\r\n";
+    const std::string pedido = std::string("GET ") + alvo
+                               + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: quinvara\r\n\r\n";
     std::string lido;
     bool inteira = ::send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL) == ssize_t(pedido.size());
     for (char bloco[8192]; inteira;) {
@@ -150,7 +150,8 @@ double pedir(int porta)
     if (!inteira || !lido.starts_with("HTTP/1.1 200 ")) {
         static int ditos = 0;
         if (ditos++ < 5)
-            std::fprintf(stderr, "perdido: %zu bytes lidos (%s), errno %d\n", lido.size(), lido.substr(0, 40).c_str(), errno);
+            std::fprintf(stderr, "perdido: %zu bytes lidos (%s), errno %d\n", lido.size(), lido.substr(0, 40).c_str(),
+                         errno);
         return -1;
     }
     return std::chrono::duration<double>(Relogio::now() - t0).count();

@@ -67,11 +67,21 @@ std::string grupo(Aleatorio& sorte, const std::array<int, 3>& pct)
     const auto ordem = porChance(pct);
     const std::size_t favorito = std::size_t(ordem[0]);
     switch (sorte.ponderado(std::array{45, 12, 6, 8, 4})) {
-    case 0: marca[sorte.ponderado(pct)] = ','; break;  // a seco, likelier on the favourite
-    case 1: marca[favorito] = marca[std::size_t(ordem[1])] = ','; break;
-    case 2: marca = {',', ',', ','}; break;
-    case 3: marca[favorito] = 'A'; break;
-    default: marca[std::size_t(ordem[2])] = 'R'; break;
+    case 0:
+        marca[sorte.ponderado(pct)] = ',';
+        break;  // a seco, likelier on the favourite
+    case 1:
+        marca[favorito] = marca[std::size_t(ordem[1])] = ',';
+        break;
+    case 2:
+        marca = {',', ',', ','};
+        break;
+    case 3:
+        marca[favorito] = 'A';
+        break;
+    default:
+        marca[std::size_t(ordem[2])] = 'R';
+        break;
     }
     std::string g;
     for (std::size_t c = 0; c < 3; ++c)

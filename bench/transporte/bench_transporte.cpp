@@ -50,8 +50,7 @@ std::string curlNu(const char* url)
     return corpo;
 }
 
-template <typename F>
-double medirUs(F&& f)
+template <typename F> double medirUs(F&& f)
 {
     const auto inicio = std::chrono::steady_clock::now();
     f();

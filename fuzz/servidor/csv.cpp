@@ -55,7 +55,7 @@ std::string escrever(const CabecalhoCsv& cab, const LinhaCsv& l)
 bool aparado(std::string_view t)
 {
     return t.empty()
-        || (t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t' && t.back() != '\r');
+           || (t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t' && t.back() != '\r');
 }
 
 void conferirCabecalho(const CabecalhoCsv& cab)

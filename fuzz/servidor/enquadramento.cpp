@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         transferencias += mesmo(nome, "Transfer-Encoding");
         if (mesmo(nome, "Content-Length")) {
             ++tamanhos;
-            fuzz::exigir(!valor.empty() && std::all_of(valor.begin(), valor.end(), [](char c) { return c >= '0' && c <= '9'; }),
+            fuzz::exigir(!valor.empty()
+                             && std::all_of(valor.begin(), valor.end(), [](char c) { return c >= '0' && c <= '9'; }),
                          "a length let through is plain digits");
             const auto util = valor.substr(std::min(valor.find_first_not_of('0'), valor.size()));
             fuzz::exigir(util.size() <= 5 && std::stoul(std::string(util.empty() ? "0" : util)) <= corpoMaximo,

@@ -19,8 +19,8 @@ using Campos = std::vector<std::pair<std::string, std::string>>;
 
 // The methods HTTP defines: the server answers 405 to these where a
 // listener does not take them, 501 to any other.
-constexpr std::string_view definidos[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE",
-                                          "PATCH"};
+constexpr std::string_view definidos[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
+                                          "CONNECT", "OPTIONS", "TRACE", "PATCH"};
 constexpr std::size_t metodoMaisLongo = 32;
 
 struct Evento final {
@@ -136,8 +136,8 @@ bool nomeia(std::string_view lista, std::string_view opcao)
 
 std::size_t contar(const Campos& campos, std::string_view nome)
 {
-    return std::size_t(std::count_if(campos.begin(), campos.end(),
-                                     [&](const auto& c) { return servidor::mesmoNome(c.first, nome); }));
+    return std::size_t(
+        std::count_if(campos.begin(), campos.end(), [&](const auto& c) { return servidor::mesmoNome(c.first, nome); }));
 }
 
 std::string imprimir(std::string_view t)
@@ -219,10 +219,9 @@ std::set<int> previstas(const LeituraDeReferencia& b, const Normalizado& n, std:
             s.insert(400);
         // Two lengths or a list of them, even equal (RFC 9110 §8.6 lets a
         // recipient refuse them); Beast takes equal ones as one.
-        if (contar(b.campos, "Content-Length") > 1
-            || std::any_of(b.campos.begin(), b.campos.end(), [](const auto& c) {
-                   return servidor::mesmoNome(c.first, "Content-Length") && c.second.find(',') != std::string::npos;
-               }))
+        if (contar(b.campos, "Content-Length") > 1 || std::any_of(b.campos.begin(), b.campos.end(), [](const auto& c) {
+                return servidor::mesmoNome(c.first, "Content-Length") && c.second.find(',') != std::string::npos;
+            }))
             s.insert(400);
         // No listener reads chunks (411 for chunked, 400 where the end of
         // the body is in doubt, 501 for another coding); Beast reads them,
@@ -251,7 +250,7 @@ std::string julgarRecusa(const Evento& e, const LeituraDeReferencia& b, const No
         for (const int st : s)
             porque += ' ' + std::to_string(st);
         return "recusamos com " + std::to_string(e.status) + " o que o Beast "
-            + (b.fim == LeituraDeReferencia::Fim::inteiro ? "aceita" : "ainda lê") + " (previstas:" + porque + ")";
+               + (b.fim == LeituraDeReferencia::Fim::inteiro ? "aceita" : "ainda lê") + " (previstas:" + porque + ")";
     }
     const Campos allow = {{"Allow", juntar(regra.metodos)}};
     if (e.status == 405 && e.camposDaRecusa != allow)
@@ -267,13 +266,13 @@ std::string julgarPedido(const Evento& e, std::size_t inicio, const LeituraDeRef
     const std::size_t fimDoBeast = inicio + n.cabecaOriginal + (b.bytes - n.cabeca);
     if (fimDoBeast != e.fim)
         return "o pedido acaba no byte " + std::to_string(e.fim) + " para nós, " + std::to_string(fimDoBeast)
-            + " para o Beast";
+               + " para o Beast";
     if (e.metodo != b.metodo || e.alvo != b.alvo)
         return "método e alvo: " + imprimir(e.metodo + ' ' + e.alvo) + " para nós, " + imprimir(b.metodo + ' ' + b.alvo)
-            + " para o Beast";
+               + " para o Beast";
     if (e.http11 != (b.versao == 11))
         return "versão: HTTP/1." + std::string(e.http11 ? "1" : "0") + " para nós, " + std::to_string(b.versao)
-            + " para o Beast";
+               + " para o Beast";
     Campos campos;
     for (const auto& [nome, valor] : b.campos)
         campos.emplace_back(minusculas(nome), valor);
@@ -315,7 +314,7 @@ std::string divergencia(std::string_view bytes, const RegraDoOuvinte& regra, std
         const Normalizado n = normalizar(resto);
         LeituraDeReferencia b = lerComReferencia(n.texto, regra.corpoMaximo);
         const std::string onde = "no pedido que começa no byte " + std::to_string(inicio) + " (" + imprimir(resto)
-            + "): ";
+                                 + "): ";
         if (e.tipo == LeitorDePedidos::Tipo::recusa) {
             // The server judges a line when it is whole; Beast may look
             // further ahead (eight bytes for a version): closing the head
@@ -331,7 +330,7 @@ std::string divergencia(std::string_view bytes, const RegraDoOuvinte& regra, std
             if (b.fim == LeituraDeReferencia::Fim::recusado && proxyConnectionIlegivel(n))
                 return {};  // the rest is not compared: where Beast would go on is unknown
             return onde + "aceitamos o que o Beast "
-                + (b.fim == LeituraDeReferencia::Fim::recusado ? "recusa (" + b.erro + ")" : "ainda lê");
+                   + (b.fim == LeituraDeReferencia::Fim::recusado ? "recusa (" + b.erro + ")" : "ainda lê");
         }
         if (std::string d = julgarPedido(e, inicio, b, n); !d.empty())
             return onde + d;
@@ -340,9 +339,10 @@ std::string divergencia(std::string_view bytes, const RegraDoOuvinte& regra, std
             return onde + "aceitamos o que recusaríamos com " + std::to_string(*s.begin());
         // A Continue for a body that is awaited, and only then (RFC 9110 §10.1.1).
         const bool esperaContinue = b.versao == 11 && !e.corpo.empty()
-            && std::any_of(b.campos.begin(), b.campos.end(), [](const auto& c) {
-                   return servidor::mesmoNome(c.first, "Expect") && nomeia(c.second, "100-continue");
-               });
+                                    && std::any_of(b.campos.begin(), b.campos.end(), [](const auto& c) {
+                                           return servidor::mesmoNome(c.first, "Expect")
+                                                  && nomeia(c.second, "100-continue");
+                                       });
         if (continuou != esperaContinue)
             return onde + (continuou ? "100 Continue sem corpo esperado" : "falta o 100 Continue");
         continuou = false;

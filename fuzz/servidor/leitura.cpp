@@ -34,16 +34,19 @@ std::vector<std::string> ler(std::string_view bytes, unsigned passo, const Regra
             guardado.erase(0, p.consumidos);
             if (p.tipo == LeitorDePedidos::Tipo::pedido) {
                 const PedidoLido& pedido = leitor.pedido();
-                fuzz::exigir(std::find(regra.metodos.begin(), regra.metodos.end(), pedido.metodo) != regra.metodos.end(),
+                fuzz::exigir(std::find(regra.metodos.begin(), regra.metodos.end(), pedido.metodo)
+                                 != regra.metodos.end(),
                              "only the listener's methods are let through");
                 fuzz::exigir(!pedido.alvo.empty(), "a request has a target");
                 fuzz::exigir(pedido.corpo.size() <= regra.corpoMaximo, "a body within the listener's bound");
-                eventos.push_back(pedido.metodo + ' ' + pedido.alvo + '[' + pedido.corpo + ']' + (pedido.manter ? "" : " fecha"));
+                eventos.push_back(pedido.metodo + ' ' + pedido.alvo + '[' + pedido.corpo + ']'
+                                  + (pedido.manter ? "" : " fecha"));
             } else if (p.tipo == LeitorDePedidos::Tipo::continuar) {
                 eventos.emplace_back("100");
             } else if (p.tipo == LeitorDePedidos::Tipo::recusa) {
                 const int s = leitor.recusa().status;
-                fuzz::exigir(s == 400 || s == 405 || s == 411 || s == 413 || s == 414 || s == 431 || s == 501 || s == 505,
+                fuzz::exigir(s == 400 || s == 405 || s == 411 || s == 413 || s == 414 || s == 431 || s == 501
+                                 || s == 505,
                              "a known refusal");
                 fuzz::exigir(fuzz::motivoDeUmaLinha(leitor.recusa().motivo), "a refusal's reason is one line");
                 eventos.push_back("recusa " + std::to_string(s));

@@ -38,7 +38,7 @@ std::string codificar(std::string_view texto)
     for (const char c : texto) {
         const auto b = static_cast<unsigned char>(c);
         const bool livre = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || c == '-'
-            || c == '.' || c == '_' || c == '~';
+                           || c == '.' || c == '_' || c == '~';
         if (livre)
             t += c;
         else
@@ -47,8 +47,7 @@ std::string codificar(std::string_view texto)
     return t;
 }
 
-template <class T>
-std::optional<T> relido(const std::string& alvo)
+template <class T> std::optional<T> relido(const std::string& alvo)
 {
     const OuErro<Pedido> p = lerPedido(alvo);
     if (const Pedido* lido = std::get_if<Pedido>(&p))
@@ -74,10 +73,9 @@ struct Conferir final {
                          && p.toleranciaAmarelos <= 5,
                      "tolerances are digits 0 to 5");
         fuzz::exigir(fuzz::colunasUmaVez(p.palpite), "each column stands once in a row");
-        const auto b = relido<PedidoBoloes>("/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp="
-                                             + std::to_string(p.toleranciaTriplos) + "&ap="
-                                             + std::to_string(p.toleranciaAmarelos) + "&mat="
-                                             + fuzz::escrever(p.palpite) + "&user=1&timer=1");
+        const auto b = relido<PedidoBoloes>(
+            "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::to_string(p.toleranciaTriplos)
+            + "&ap=" + std::to_string(p.toleranciaAmarelos) + "&mat=" + fuzz::escrever(p.palpite) + "&user=1&timer=1");
         fuzz::exigir(b && b->toleranciaTriplos == p.toleranciaTriplos && b->toleranciaAmarelos == p.toleranciaAmarelos
                          && fuzz::iguais(b->palpite, p.palpite),
                      "the pool search reads back the same");
@@ -96,15 +94,15 @@ struct Conferir final {
         fuzz::exigir(semEspacosNasPontas(p.codigo) && p.codigo.find(';') == std::string::npos && utf8Valido(p.codigo),
                      "a shop code is trimmed UTF-8 without ';'");
         const auto d = relido<PedidoDetalhes>("/loteca.php?PegarLoterica=" + codificar("linha; " + p.codigo)
-                                               + "&versao=%202.3&user=1");
+                                              + "&versao=%202.3&user=1");
         fuzz::exigir(d && d->codigo == p.codigo, "the details request reads back the same");
     }
 
     void operator()(const PedidoRanking& p) const
     {
-        const auto r = relido<PedidoRanking>(std::string(p.criterio == Criterio::secos ? "/controle.php?rankings="
-                                                                                        : "/controle.php?rankings2=")
-                                              + "user=1&nomeapp=ravelta_app");
+        const auto r = relido<PedidoRanking>(
+            std::string(p.criterio == Criterio::secos ? "/controle.php?rankings=" : "/controle.php?rankings2=")
+            + "user=1&nomeapp=ravelta_app");
         fuzz::exigir(r && r->criterio == p.criterio, "the ranking reads back the same");
     }
 };

@@ -76,8 +76,7 @@ LeituraDeReferencia lerComReferencia(std::string_view bytes, std::uint64_t corpo
     std::size_t usados = 0;
     for (;;) {
         error_code erro;
-        const std::size_t n =
-            leitor.put(boost::asio::const_buffer(bytes.data() + usados, bytes.size() - usados), erro);
+        const std::size_t n = leitor.put(boost::asio::const_buffer(bytes.data() + usados, bytes.size() - usados), erro);
         usados += n;
         if (leitor.is_header_done() && !l.cabecaLida) {
             l.cabecaLida = true;

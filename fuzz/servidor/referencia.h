@@ -17,15 +17,15 @@ namespace juiz {
 struct LeituraDeReferencia final {
     enum class Fim { inteiro, incompleto, recusado };
     Fim fim = Fim::incompleto;
-    std::string erro;          // Beast's words for a refusal
-    std::size_t bytes = 0;     // of the request, when whole
-    bool cabecaLida = false;   // the head was whole and taken
-    bool linhaLida = false;    // the request line was
-    std::string metodo, alvo;  // with linhaLida
-    int versao = 0;            // 10 or 11
+    std::string erro;                                         // Beast's words for a refusal
+    std::size_t bytes = 0;                                    // of the request, when whole
+    bool cabecaLida = false;                                  // the head was whole and taken
+    bool linhaLida = false;                                   // the request line was
+    std::string metodo, alvo;                                 // with linhaLida
+    int versao = 0;                                           // 10 or 11
     std::vector<std::pair<std::string, std::string>> campos;  // in their order, as sent
-    bool chunked = false;      // with cabecaLida
-    bool manter = false;       // with cabecaLida: Beast's keep_alive()
+    bool chunked = false;                                     // with cabecaLida
+    bool manter = false;                                      // with cabecaLida: Beast's keep_alive()
     std::string corpo;
 };
 

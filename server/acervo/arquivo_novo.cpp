@@ -106,12 +106,11 @@ bool ArquivoNovo::colocar()
 
 void ArquivoNovo::substituir()
 {
-    struct stat antigo{};
+    struct stat antigo {};
     if (::stat(destino_.c_str(), &antigo) == 0) {
         ::chmod(provisorio_.c_str(), antigo.st_mode & 07777);
         // Only root may give a file away; anyone else's copy is theirs, as the old file was.
-        if (::geteuid() == 0 && ::chown(provisorio_.c_str(), antigo.st_uid, antigo.st_gid) != 0) {
-        }
+        if (::geteuid() == 0 && ::chown(provisorio_.c_str(), antigo.st_uid, antigo.st_gid) != 0) {}
     }
     gravarEmDisco();
     if (::rename(provisorio_.c_str(), destino_.c_str()) != 0)

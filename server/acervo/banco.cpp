@@ -28,9 +28,9 @@ bool ErroBanco::ocupado() const
 Banco::Banco(const std::string& caminho, Modo modo, std::chrono::milliseconds espera)
     : caminho_(caminho), espera_(espera)
 {
-    const int flags = modo == Modo::leitura ? SQLITE_OPEN_READONLY
-        : modo == Modo::escrita             ? SQLITE_OPEN_READWRITE
-                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = modo == Modo::leitura   ? SQLITE_OPEN_READONLY
+                      : modo == Modo::escrita ? SQLITE_OPEN_READWRITE
+                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     // A connection that writes says which disk filled up, its store's or the temporary files'.
     const char* camada = modo == Modo::leitura ? nullptr : camadaQueContaDiscoCheio();
     temporariosRecusados_ = temporariosRecusados();
@@ -90,7 +90,7 @@ bool Banco::emArquivo() const
 
 std::optional<Banco::Identidade> Banco::identidadeDe(const std::string& caminho)
 {
-    struct stat s{};
+    struct stat s {};
     if (::stat(caminho.c_str(), &s) != 0)
         return std::nullopt;
     return Identidade{std::uint64_t(s.st_dev), std::uint64_t(s.st_ino)};
@@ -125,11 +125,11 @@ std::string Banco::descrever(int codigo) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return caminho_ + " continua em uso por outro processo depois de " + segundos(espera_)
-            + " de espera; tente de novo" + sqlite;
+               + " de espera; tente de novo" + sqlite;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return caminho_ + " está danificado ou não é um banco SQLite; recrie-o com gerar-demo "
-            + "ou restaure uma cópia" + sqlite;
+               + "ou restaure uma cópia" + sqlite;
     case SQLITE_READONLY:
         return caminho_ + " não pode ser gravado" + sqlite;
     case SQLITE_CANTOPEN:

@@ -117,7 +117,7 @@ public:
     Instrucao& ligarConstante(int i, std::string_view valor);
     Instrucao& ligarNulo(int i);
 
-    bool passo();  // true while there is a row
+    bool passo();     // true while there is a row
     void executar();  // one step that must not return a row; then reset
     void reiniciar();
 

@@ -66,14 +66,15 @@ public:
         if (escrita_.convemSemIndice()) {
             // Every shop's pools without a code, read through the index while
             // it is there, each kind last id first as daLoterica() has them.
-            Instrucao st = banco_.preparar("SELECT loterica, id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
-                                           "WHERE concurso = ?1 AND codigo_bolao IS NULL");
+            Instrucao st = banco_.preparar(
+                "SELECT loterica, id, preco_cota, cotas, cotas_disponiveis, mascara FROM bolao "
+                "WHERE concurso = ?1 AND codigo_bolao IS NULL");
             st.ligar(1, concurso_);
             while (st.passo())
                 if (!nomeadas_.contains(st.texto(0)))
-                    semCodigoLidos_[st.texto(0)][{st.inteiro(2), int(st.inteiro(3)), int(st.inteiro(4)),
-                                                  Mascara(st.inteiro(5))}]
-                        .push_back(st.inteiro(1));
+                    semCodigoLidos_[st.texto(0)]
+                                   [{st.inteiro(2), int(st.inteiro(3)), int(st.inteiro(4)), Mascara(st.inteiro(5))}]
+                                       .push_back(st.inteiro(1));
             for (auto& [loterica, porConteudo] : semCodigoLidos_)
                 for (auto& [conteudo, ids] : porConteudo)
                     std::sort(ids.begin(), ids.end(), std::greater<>());
@@ -129,7 +130,10 @@ public:
 
     void antesDoLote(std::size_t linhas) { escrita_.antesDoLote(linhas); }
 
-    void rejeitar(std::int64_t numero, std::string motivo) { relatorio_.rejeitadas.push_back({numero, std::move(motivo)}); }
+    void rejeitar(std::int64_t numero, std::string motivo)
+    {
+        relatorio_.rejeitadas.push_back({numero, std::move(motivo)});
+    }
 
     // What the file left out of the lists of the shops it named, through
     // the index, built again first if it was dropped.
@@ -189,7 +193,7 @@ private:
     std::map<std::string, SemCodigo>::iterator ultima_ = nomeadas_.end();
     bool lidosTodos_ = false;
     std::map<std::string, SemCodigo> semCodigoLidos_;  // of the shops not named yet, once all are read
-    LinhasDosBoloes mantidos_;  // the line that keeps each pool
+    LinhasDosBoloes mantidos_;                         // the line that keeps each pool
     RelatorioSubstituicao relatorio_;
 };
 
@@ -262,9 +266,10 @@ RelatorioSubstituicao substituirBoloesDaLoterica(Banco& banco, const std::string
 std::string resumoDaSubstituicao(const RelatorioSubstituicao& r)
 {
     return "concurso " + std::to_string(r.concurso) + ", " + contagem(r.lotericas, "lotérica", "lotéricas") + ": "
-        + contagem(r.novos, "bolão novo", "bolões novos") + ", " + contagem(r.substituidos, "substituído", "substituídos")
-        + ", " + contagem(r.inalterados, "já estava no banco", "já estavam no banco") + ", "
-        + contagem(r.retirados, "retirado", "retirados");
+           + contagem(r.novos, "bolão novo", "bolões novos") + ", "
+           + contagem(r.substituidos, "substituído", "substituídos") + ", "
+           + contagem(r.inalterados, "já estava no banco", "já estavam no banco") + ", "
+           + contagem(r.retirados, "retirado", "retirados");
 }
 
 std::string retirarBoloesDaLoterica(Banco& banco, const std::string& loterica)
@@ -273,7 +278,10 @@ std::string retirarBoloesDaLoterica(Banco& banco, const std::string& loterica)
     Transacao t(banco, Transacao::Tipo::escrita);
     exigirLoterica(banco, loterica);
     const int concurso = concursoAtual(banco);
-    banco.preparar("DELETE FROM bolao WHERE concurso = ?1 AND loterica = ?2").ligar(1, concurso).ligar(2, loterica).executar();
+    banco.preparar("DELETE FROM bolao WHERE concurso = ?1 AND loterica = ?2")
+        .ligar(1, concurso)
+        .ligar(2, loterica)
+        .executar();
     const std::int64_t n = banco.mudancas();
     t.confirmar();
     const std::string de = " da lotérica " + citarCampo(loterica) + " no concurso " + std::to_string(concurso);
@@ -287,7 +295,10 @@ std::string retirarBolao(Banco& banco, const std::string& loterica, const std::s
     exigirLoterica(banco, loterica);
     const int concurso = concursoAtual(banco);
     banco.preparar("DELETE FROM bolao WHERE concurso = ?1 AND loterica = ?2 AND codigo_bolao = ?3")
-        .ligar(1, concurso).ligar(2, loterica).ligar(3, codigoBolao).executar();
+        .ligar(1, concurso)
+        .ligar(2, loterica)
+        .ligar(3, codigoBolao)
+        .executar();
     const std::string qual = "o bolão " + citarCampo(codigoBolao) + " da lotérica " + citarCampo(loterica);
     if (banco.mudancas() == 0)
         throw Recusa(qual + " não está no concurso atual, o " + std::to_string(concurso));

@@ -73,9 +73,10 @@ void lerJogos(Banco& banco, Acervo& a)
 // The codes of the shops removed, kept only for the rankings' history.
 std::vector<std::string> lerLotericas(Banco& banco, int versao, Acervo& a)
 {
-    const char* sql = versao <= versaoSemRemocao
-        ? "SELECT codigo, nome, endereco, cidade, uf, telefone, 0 FROM loterica ORDER BY codigo"
-        : "SELECT codigo, nome, endereco, cidade, uf, telefone, removida FROM loterica ORDER BY codigo";
+    const char* sql =
+        versao <= versaoSemRemocao
+            ? "SELECT codigo, nome, endereco, cidade, uf, telefone, 0 FROM loterica ORDER BY codigo"
+            : "SELECT codigo, nome, endereco, cidade, uf, telefone, removida FROM loterica ORDER BY codigo";
     Instrucao st = banco.preparar(sql);
     std::vector<std::string> removidas;
     while (st.passo()) {
@@ -146,11 +147,10 @@ std::string consultaDosBoloes(int versao)
 {
     const std::string mascara = versao == versaoSemMascara ? "(" + expressaoMascara() + ")" : "mascara";
     return "SELECT id, concurso, loterica, preco_cota, cotas, cotas_disponiveis, " + mascara
-        + " FROM bolao WHERE id BETWEEN ?1 AND ?2";
+           + " FROM bolao WHERE id BETWEEN ?1 AND ?2";
 }
 
-void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_t ate, const Contexto& c,
-              Parte& p)
+void lerParte(Banco& banco, const std::string& sql, std::int64_t de, std::int64_t ate, const Contexto& c, Parte& p)
 {
     // Room for every id of the range at once: only what is written to takes
     // memory, and the vectors never grow by copying themselves.
@@ -240,9 +240,8 @@ std::vector<std::unique_ptr<Banco>> abrirConexoes(const Banco& banco, unsigned q
 
 // Each reader over its share of the ids; nothing when a reader could not
 // get its lock, and the caller then reads on its own connection.
-std::optional<std::vector<Parte>> lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes,
-                                                const std::string& sql, std::int64_t menor, std::int64_t maior,
-                                                const Contexto& c)
+std::optional<std::vector<Parte>> lerEmParalelo(std::vector<std::unique_ptr<Banco>>& conexoes, const std::string& sql,
+                                                std::int64_t menor, std::int64_t maior, const Contexto& c)
 {
     const auto n = std::uint64_t(conexoes.size());
     std::vector<Parte> partes(n);

@@ -28,8 +28,7 @@ public:
     void acrescentar(std::uint32_t hash, std::int64_t id);
 
     // The first id of `hash` that `eEste` takes, trying them in turn.
-    template <class Conferir>
-    std::optional<std::int64_t> procurar(std::uint32_t hash, Conferir&& eEste) const
+    template <class Conferir> std::optional<std::int64_t> procurar(std::uint32_t hash, Conferir&& eEste) const
     {
         if (vagas_.empty())
             return std::nullopt;

@@ -72,10 +72,11 @@ Mudanca abrirConcurso(Banco& banco, int numero, std::istream& jogos)
         jogo.ligar(5, p.pct1).ligar(6, p.pctX).ligar(7, p.pct2).executar();
     }
     std::string resumo = "concurso " + std::to_string(numero) + " aberto com 14 jogos"
-        + (lidos.jogos[0].percentuais ? "" : " (percentuais zerados até o primeiro concurso percentuais)");
+                         + (lidos.jogos[0].percentuais ? ""
+                                                       : " (percentuais zerados até o primeiro concurso percentuais)");
     if (anterior)
         resumo += "; o " + std::to_string(*anterior) + " passou a jogado, com "
-            + contagem(boloesDoConcurso(banco, *anterior), "bolão", "bolões") + " para os rankings";
+                  + contagem(boloesDoConcurso(banco, *anterior), "bolão", "bolões") + " para os rankings";
     t.confirmar();
     return {resumo, {}};
 }
@@ -131,8 +132,7 @@ Mudanca atualizarPercentuais(Banco& banco, std::istream& percentuais)
         return {"percentuais do concurso " + std::to_string(atual) + ": nada mudou ("
                     + contagem(iguais, "jogo já estava assim", "jogos já estavam assim") + ")",
                 {}};
-    return {"percentuais do concurso " + std::to_string(atual) + " atualizados em "
-                + contagem(mudaram, "jogo", "jogos")
+    return {"percentuais do concurso " + std::to_string(atual) + " atualizados em " + contagem(mudaram, "jogo", "jogos")
                 + (iguais > 0 ? " (" + contagem(iguais, "já estava assim", "já estavam assim") + ")" : ""),
             {}};
 }

@@ -43,7 +43,7 @@ void copiarPaginas(Banco& de, Banco& para, std::chrono::milliseconds espera)
     // The error is the source's when it could not be read, the copy's otherwise.
     const int deOrigem = sqlite3_errcode(de.nativo()) & 0xff;
     const bool foiAOrigem = r == SQLITE_BUSY || r == SQLITE_LOCKED
-        || (deOrigem != SQLITE_OK && deOrigem != SQLITE_ROW && deOrigem != SQLITE_DONE);
+                            || (deOrigem != SQLITE_OK && deOrigem != SQLITE_ROW && deOrigem != SQLITE_DONE);
     throw ErroBanco((foiAOrigem ? de : para).descrever(r), r);
 }
 

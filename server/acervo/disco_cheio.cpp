@@ -115,9 +115,9 @@ int largar(sqlite3_file* f, sqlite3_int64 o, void* p)
 // shared memory (2) and the map (3) only of a version that has them.
 constexpr sqlite3_io_methods metodosDaVersao(int versao)
 {
-    return {versao,          fechar,    ler,       escrever,    truncar,      sincronizar, tamanho,
-            travar,          destravar, reservado, controle,    setor,        caracteristicas,
-            shmMapear,       shmTravar, shmBarreira, shmDesmapear, buscar,    largar};
+    return {versao,    fechar,      ler,          escrever, truncar, sincronizar,     tamanho,
+            travar,    destravar,   reservado,    controle, setor,   caracteristicas, shmMapear,
+            shmTravar, shmBarreira, shmDesmapear, buscar,   largar};
 }
 const sqlite3_io_methods metodos[] = {metodosDaVersao(1), metodosDaVersao(2), metodosDaVersao(3)};
 
@@ -126,7 +126,9 @@ int abrir(sqlite3_vfs*, sqlite3_filename nome, sqlite3_file* f, int flags, int* 
     Arquivo* a = de(f);
     // Temporary files have no name, or say what they are.
     a->temporario = nome == nullptr
-        || (flags & (SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB));
+                    || (flags
+                        & (SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_DB
+                           | SQLITE_OPEN_TRANSIENT_DB));
     const int r = por_baixo->xOpen(por_baixo, nome, a->de_baixo(), flags, saida);
     const sqlite3_io_methods* m = a->de_baixo()->pMethods;
     a->base.pMethods = m ? &metodos[std::clamp(m->iVersion, 1, 3) - 1] : nullptr;

@@ -34,8 +34,8 @@ constexpr std::int64_t bytesPorLinha = 64;
 // pool reads a page back from the file and writes another one out. The
 // table itself only grows at its end and needs no room. A small file keeps
 // SQLite's usual 2 MB, and pages take memory only as they are used.
-constexpr std::int64_t cachePadrao = 2000;     // KiB, SQLite's own
-constexpr std::int64_t cacheMaximo = 1 << 19;  // KiB: the index of some 16 million pools
+constexpr std::int64_t cachePadrao = 2000;          // KiB, SQLite's own
+constexpr std::int64_t cacheMaximo = 1 << 19;       // KiB: the index of some 16 million pools
 constexpr std::int64_t bytesDoIndicePorBolao = 32;  // pages not quite full
 
 // The text of each set of columns, as the store keeps it, by its bits: bound
@@ -93,8 +93,7 @@ EscritaDeBoloes::EscritaDeBoloes(Banco& banco, int concurso, std::optional<std::
       inserir_(banco.preparar(
           (std::string(inserirBolao) + " ON CONFLICT (concurso, loterica, codigo_bolao) DO NOTHING").c_str())),
       substituir_(banco.preparar(substituirBolao)), cacheKib_(cachePadrao)
-{
-}
+{}
 
 EscritaDeBoloes::~EscritaDeBoloes()
 {
@@ -165,7 +164,7 @@ EscritaDeBoloes::Gravado EscritaDeBoloes::gravarSemIndice(const LinhaCsv& l)
             ler.ligar(1, id);
             const bool achou = ler.passo() && ler.vista(0) == l.loterica && ler.vista(1) == *l.codigo;
             igual = achou && ler.inteiro(2) == l.precoCota && ler.inteiro(3) == l.cotas
-                && ler.inteiro(4) == l.disponiveis && Mascara(ler.inteiro(5)) == comTriplos(l.jogos);
+                    && ler.inteiro(4) == l.disponiveis && Mascara(ler.inteiro(5)) == comTriplos(l.jogos);
             ler.reiniciar();
             return achou;
         });

@@ -94,8 +94,7 @@ CREATE TABLE chave_publicacao (
 );
 )sql";
 
-constexpr const char* indiceBolao =
-    "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
+constexpr const char* indiceBolao = "CREATE UNIQUE INDEX bolao_por_codigo ON bolao (concurso, loterica, codigo_bolao)";
 
 void marcarVersao(Banco& banco, int versao)
 {

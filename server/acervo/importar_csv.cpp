@@ -154,8 +154,7 @@ std::string resumoDaImportacao(const RelatorioImportacao& r)
         t += " (" + contagem(r.substituidos, "substituído", "substituídos") + ")";
     if (r.inalterados > 0)
         t += ", " + contagem(r.inalterados, "já estava no banco", "já estavam no banco");
-    return t + ", "
-        + contagem(std::int64_t(r.rejeitadas.size()), "linha rejeitada", "linhas rejeitadas");
+    return t + ", " + contagem(std::int64_t(r.rejeitadas.size()), "linha rejeitada", "linhas rejeitadas");
 }
 
 }  // namespace servidor

@@ -19,8 +19,7 @@ public:
     {
         int n = 0;
         const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
-        if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() || n < 1
-            || n > jogosPorConcurso)
+        if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() || n < 1 || n > jogosPorConcurso)
             return Erro{"ordem inválida: " + citarCampo(texto) + " (de 1 a 14)"};
         std::int64_t& antes = linhas_[std::size_t(n - 1)];
         if (antes != 0)
@@ -38,7 +37,7 @@ public:
                 t += (quantos++ ? ", " : "") + std::to_string(j + 1);
         return quantos == 0 ? std::string()
                             : std::to_string(jogosPorConcurso - quantos) + " jogos em vez de 14 (falta"
-                + (quantos > 1 ? "m os jogos " : " o jogo ") + t + ")";
+                                  + (quantos > 1 ? "m os jogos " : " o jogo ") + t + ")";
     }
 
 private:
@@ -168,17 +167,18 @@ PercentuaisLidos lerPercentuais(std::istream& entrada)
 {
     PercentuaisLidos lidos;
     Ordens ordens;
-    lidos.rejeitadas = cadaLinha(entrada, {"ordem", "pct1", "pctx", "pct2"}, {}, [](const TabelaCsv&) {},
-                                 [&](const TabelaCsv& t) -> std::optional<std::string> {
-                                     const auto n = ordens.ler(t.campo(0), t.numero());
-                                     if (const Erro* e = std::get_if<Erro>(&n))
-                                         return e->motivo;
-                                     const auto p = lerTres(t, 1);
-                                     if (const Erro* e = std::get_if<Erro>(&p))
-                                         return e->motivo;
-                                     lidos.porOrdem.emplace_back(std::get<int>(n), std::get<Percentuais>(p));
-                                     return std::nullopt;
-                                 });
+    lidos.rejeitadas = cadaLinha(
+        entrada, {"ordem", "pct1", "pctx", "pct2"}, {}, [](const TabelaCsv&) {},
+        [&](const TabelaCsv& t) -> std::optional<std::string> {
+            const auto n = ordens.ler(t.campo(0), t.numero());
+            if (const Erro* e = std::get_if<Erro>(&n))
+                return e->motivo;
+            const auto p = lerTres(t, 1);
+            if (const Erro* e = std::get_if<Erro>(&p))
+                return e->motivo;
+            lidos.porOrdem.emplace_back(std::get<int>(n), std::get<Percentuais>(p));
+            return std::nullopt;
+        });
     return lidos;
 }
 

@@ -42,7 +42,7 @@ struct JogoDoArquivo final {
 
 struct JogosLidos final {
     std::array<JogoDoArquivo, jogosPorConcurso> jogos{};  // by order, 1 to 14
-    std::vector<Rejeicao> rejeitadas;                      // empty when the file is good
+    std::vector<Rejeicao> rejeitadas;                     // empty when the file is good
 };
 
 // A contest's matches: header ordem;time1;time2, and optionally pct1;pctx;pct2.

@@ -15,8 +15,7 @@ constexpr std::size_t lotesProntos = 4;
 
 LeituraAdiante::LeituraAdiante(LeitorCsv& leitor, std::function<void(LinhaLida&)> conferir)
     : leitor_(leitor), conferir_(std::move(conferir)), linha_([this] { ler(); })
-{
-}
+{}
 
 LeituraAdiante::~LeituraAdiante()
 {

@@ -18,8 +18,7 @@ public:
     explicit LinhasDosBoloes(std::int64_t primeiroNovo, std::optional<std::int64_t> densoDesde = {})
         : base_(std::min(primeiroNovo, densoDesde.value_or(primeiroNovo))),
           porLugar_(std::size_t(primeiroNovo - base_), 0)
-    {
-    }
+    {}
 
     // `linha` 0: the pool is written, but no line can name it again.
     void anotar(std::int64_t id, std::int64_t linha)

@@ -23,8 +23,12 @@ struct Regra final {
 };
 // Long enough for any real shop, short enough for one line of the client's lists.
 constexpr Regra regras[campos] = {
-    {"codigo", maiorCodigoDeLoterica, false}, {"nome", 60, false},  {"endereco", 120, false},
-    {"cidade", 60, false},                    {"uf", 10, false},    {"telefone", 30, true},
+    {"codigo", maiorCodigoDeLoterica, false},
+    {"nome", 60, false},
+    {"endereco", 120, false},
+    {"cidade", 60, false},
+    {"uf", 10, false},
+    {"telefone", 30, true},
 };
 
 constexpr std::array<std::string_view, 27> ufs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
@@ -44,13 +48,14 @@ OuErro<Dados> lerDados(const TabelaCsv& t)
         if (!textoLimpo(texto))
             return Erro{std::string(r.nome) + " com caracteres de controle ou que não são UTF-8: " + citarCampo(texto)};
         if (caracteres(texto) > r.maximo)
-            return Erro{std::string(r.nome) + " com mais de " + std::to_string(r.maximo) + " caracteres: "
-                        + citarCampo(texto)};
+            return Erro{std::string(r.nome) + " com mais de " + std::to_string(r.maximo)
+                        + " caracteres: " + citarCampo(texto)};
         d[c] = std::string(texto);
     }
     if (!codigoDeLotericaValido(d[codigo]))
         return Erro{"codigo inválido: " + citarCampo(d[codigo]) + " (letras, algarismos, - ou _)"};
-    std::transform(d[uf].begin(), d[uf].end(), d[uf].begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
+    std::transform(d[uf].begin(), d[uf].end(), d[uf].begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
     if (std::find(ufs.begin(), ufs.end(), d[uf]) == ufs.end())
         return Erro{"uf inválida: " + citarCampo(t.campo(uf)) + " (a sigla de um estado, como SP)"};
     return d;
@@ -144,7 +149,7 @@ Mudanca importarLotericas(Banco& banco, std::istream& csv)
     }
     t.confirmar();
     std::string resumo = "lotéricas: " + contagem(novas, "nova", "novas") + ", "
-        + contagem(atualizadas, "atualizada", "atualizadas");
+                         + contagem(atualizadas, "atualizada", "atualizadas");
     if (deVolta > 0)
         resumo += " (" + contagem(deVolta, "removida que volta", "removidas que voltam") + ")";
     return {resumo + ", " + contagem(iguais, "já estava assim", "já estavam assim"), {}};
@@ -162,23 +167,25 @@ std::string removerLoterica(Banco& banco, const std::string& codigoDaLoterica, b
     if (st.inteiro(0) != 0)
         return "a " + qual + " já estava removida: nada mudou";
     const int atual = concursoAtual(banco);
-    const std::int64_t atuais =
-        contar(banco, "SELECT count(*) FROM bolao WHERE loterica = ?1 AND concurso = ?2", codigoDaLoterica, atual);
+    const std::int64_t atuais = contar(banco, "SELECT count(*) FROM bolao WHERE loterica = ?1 AND concurso = ?2",
+                                       codigoDaLoterica, atual);
     if (atuais > 0 && !comBoloes)
         throw Recusa("a " + qual + " tem " + contagem(atuais, "bolão", "bolões") + " no concurso atual, o "
                      + std::to_string(atual) + ": retire-os antes (boloes retirar) ou use --com-boloes");
     std::string resumo = qual + " removida";
     if (atuais > 0) {
         banco.preparar("DELETE FROM bolao WHERE loterica = ?1 AND concurso = ?2")
-            .ligar(1, codigoDaLoterica).ligar(2, atual).executar();
+            .ligar(1, codigoDaLoterica)
+            .ligar(2, atual)
+            .executar();
         resumo += " (" + contagem(atuais, "bolão retirado", "bolões retirados") + " do concurso "
-            + std::to_string(atual) + ")";
+                  + std::to_string(atual) + ")";
     }
     const std::int64_t jogados = contar(banco, "SELECT count(*) FROM bolao WHERE loterica = ?1", codigoDaLoterica);
     if (jogados > 0) {
         banco.preparar("UPDATE loterica SET removida = 1 WHERE codigo = ?1").ligar(1, codigoDaLoterica).executar();
         resumo += "; fica nos rankings com " + contagem(jogados, "bolão", "bolões")
-            + " de concursos jogados, fora das buscas";
+                  + " de concursos jogados, fora das buscas";
     } else {
         banco.preparar("DELETE FROM loterica WHERE codigo = ?1").ligar(1, codigoDaLoterica).executar();
     }

@@ -33,7 +33,7 @@ struct Estado final {
     {
         const auto igual = [](timespec x, timespec y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
         return existe == e.existe && dispositivo == e.dispositivo && inode == e.inode && tamanho == e.tamanho
-            && igual(modificado, e.modificado) && igual(alterado, e.alterado);
+               && igual(modificado, e.modificado) && igual(alterado, e.alterado);
     }
 };
 
@@ -87,7 +87,10 @@ struct Marca final {
         return m;
     }
 
-    bool mudou(const Marca& agora) const { return incerta || !(arquivo == agora.arquivo && registro == agora.registro); }
+    bool mudou(const Marca& agora) const
+    {
+        return incerta || !(arquivo == agora.arquivo && registro == agora.registro);
+    }
 };
 
 }  // namespace
@@ -95,9 +98,8 @@ struct Marca final {
 std::string resumo(const Acervo& a)
 {
     return "concurso " + std::to_string(a.concurso) + ": " + milhares(std::int64_t(a.boloes.size())) + " bolões de "
-        + milhares(std::int64_t(a.lotericas.size())) + " lotéricas";
+           + milhares(std::int64_t(a.lotericas.size())) + " lotéricas";
 }
-
 
 std::shared_ptr<const Acervo> carregarDoArquivo(const std::string& caminho)
 {
@@ -119,8 +121,7 @@ std::shared_ptr<const Acervo> carregarDoArquivo(const std::string& caminho)
         if ((e.codigo() & 0xff) != SQLITE_READONLY || !std::filesystem::exists(diario))
             throw;
         throw ErroBanco(caminho + " tem uma gravação interrompida por desfazer (" + diario
-                            + "), o que só quem pode gravar em " + caminho + " e na sua pasta faz ("
-                            + e.what() + ")",
+                            + "), o que só quem pode gravar em " + caminho + " e na sua pasta faz (" + e.what() + ")",
                         e.codigo());
     }
 }
@@ -143,8 +144,7 @@ struct Recarga::Interno final {
 
     Interno(std::string c, Aviso a, std::chrono::milliseconds i)
         : caminho(std::move(c)), aviso(std::move(a)), intervalo(i)
-    {
-    }
+    {}
 
     void carregar(const std::string& motivo)
     {

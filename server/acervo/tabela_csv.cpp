@@ -40,7 +40,8 @@ bool textoLimpo(std::string_view t)
 
 std::size_t caracteres(std::string_view t)
 {
-    return std::size_t(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return std::size_t(
+        std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 TabelaCsv::TabelaCsv(std::istream& entrada, std::vector<std::string> obrigatorias, std::vector<std::string> opcionais)

@@ -5,10 +5,10 @@ namespace servidor {
 namespace {
 
 // U+00C0 to U+00FF, in order; '\0' keeps the character (× and ÷).
-constexpr char base[] = "aaaaaaaceeeeiiii"   // À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï
-                        "dnooooo\0ouuuuyts"  // Ð Ñ Ò Ó Ô Õ Ö × Ø Ù Ú Û Ü Ý Þ ß
-                        "aaaaaaaceeeeiiii"   // à á â ã ä å æ ç è é ê ë ì í î ï
-                        "dnooooo\0ouuuuyty"; // ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
+constexpr char base[] = "aaaaaaaceeeeiiii"    // À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï
+                        "dnooooo\0ouuuuyts"   // Ð Ñ Ò Ó Ô Õ Ö × Ø Ù Ú Û Ü Ý Þ ß
+                        "aaaaaaaceeeeiiii"    // à á â ã ä å æ ç è é ê ë ì í î ï
+                        "dnooooo\0ouuuuyty";  // ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
 
 }  // namespace
 

@@ -10,11 +10,9 @@ struct Erro final {
     std::string motivo;
 };
 
-template <class T>
-using OuErro = std::variant<T, Erro>;
+template <class T> using OuErro = std::variant<T, Erro>;
 
-template <class T>
-bool ehErro(const OuErro<T>& r)
+template <class T> bool ehErro(const OuErro<T>& r)
 {
     return std::holds_alternative<Erro>(r);
 }

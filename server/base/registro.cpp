@@ -72,7 +72,7 @@ namespace {
 std::string avisoDeDescarte(std::uint64_t n)
 {
     return "registro: " + std::to_string(n) + (n == 1 ? " linha descartada" : " linhas descartadas")
-        + " (a saída não dava vazão)\n";
+           + " (a saída não dava vazão)\n";
 }
 
 }  // namespace

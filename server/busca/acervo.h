@@ -45,10 +45,10 @@ struct Bolao final {
 struct TextosDasLotericas final {
     struct Lugar final {
         std::size_t inicio = 0;
-        std::uint32_t antes = 0;   // its length; "depois" follows it
+        std::uint32_t antes = 0;  // its length; "depois" follows it
         std::uint32_t depois = 0;
     };
-    std::vector<char> texto;      // with room after the last shop's, for the writer's fixed copies
+    std::vector<char> texto;     // with room after the last shop's, for the writer's fixed copies
     std::vector<Lugar> lugares;  // by shop index
 };
 

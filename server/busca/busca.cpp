@@ -94,8 +94,8 @@ Encontrados buscarPorLoterica(const Acervo& acervo, std::string_view texto, std:
     Encontrados e;
     for (std::uint32_t i = 0; i < acervo.lotericas.size(); ++i) {
         const bool serve = acervo.lotericas[i].codigo == texto
-            || acervo.nomesDobrados[i].find(procurado) != std::string::npos
-            || acervo.cidadesDobradas[i].find(procurado) != std::string::npos;
+                           || acervo.nomesDobrados[i].find(procurado) != std::string::npos
+                           || acervo.cidadesDobradas[i].find(procurado) != std::string::npos;
         if (!serve)
             continue;
         const std::vector<std::uint32_t>& daLoterica = acervo.boloesDaLoterica[i];

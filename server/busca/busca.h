@@ -41,7 +41,6 @@ Encontrados buscarBoloes(const Acervo& acervo, const Filtro& filtro, std::size_t
 
 // The pools of the shops whose code is the text, or whose name or city holds
 // it regardless of case and accents; by shop, then by price.
-Encontrados buscarPorLoterica(const Acervo& acervo, std::string_view texto,
-                              std::size_t limite = maximoLinhas);
+Encontrados buscarPorLoterica(const Acervo& acervo, std::string_view texto, std::size_t limite = maximoLinhas);
 
 }  // namespace servidor

@@ -26,8 +26,7 @@ void transpor(Bloco& a)
 }  // namespace
 
 Fatias::Fatias(std::span<const Mascara> mascaras)
-    : boloes_(mascaras.size()),
-      palavras_((mascaras.size() + 63) / 64),
+    : boloes_(mascaras.size()), palavras_((mascaras.size() + 63) / 64),
       blocos_((palavras_ + palavrasPorBloco - 1) / palavrasPorBloco),
       bits_(std::size_t(bitsPorMascara + 1) * blocos_ * palavrasPorBloco)
 {

@@ -17,14 +17,12 @@ namespace {
 // time, with no call and no loop; the writer then steps on by the text's
 // length. What is copied past it is written over by what follows, or
 // falls in the room kept free after the end.
-template <std::size_t N>
-struct Fixo final {
+template <std::size_t N> struct Fixo final {
     std::array<char, N> texto{};
     std::size_t tamanho = 0;
 };
 
-template <std::size_t N>
-Fixo<N> fixo(std::string_view t)
+template <std::size_t N> Fixo<N> fixo(std::string_view t)
 {
     if (t.size() > N)
         throw std::logic_error("linha: texto maior que o seu lugar: " + std::string(t));
@@ -34,8 +32,7 @@ Fixo<N> fixo(std::string_view t)
     return x;
 }
 
-template <std::size_t N>
-char* copiar(char* p, const Fixo<N>& t)
+template <std::size_t N> char* copiar(char* p, const Fixo<N>& t)
 {
     std::memcpy(p, t.texto.data(), N);
     return p + t.tamanho;
@@ -48,8 +45,7 @@ char* copiar(char* p, std::string_view t)
 }
 
 // n bytes from `de`, which has room for N: in one fixed copy when they fit.
-template <std::size_t N>
-char* copiarAte(char* p, const char* de, std::size_t n)
+template <std::size_t N> char* copiarAte(char* p, const char* de, std::size_t n)
 {
     if (n <= N)
         std::memcpy(p, de, N);
@@ -132,8 +128,8 @@ const std::array<Fixo<32>, contagensPossiveis> triplosEDuplos = [] {
     std::array<Fixo<32>, contagensPossiveis> v{};
     for (int t = 0; t < contagensPorLinha; ++t)
         for (int d = 0; d < contagensPorLinha; ++d)
-            v[std::size_t(t) * contagensPorLinha + std::size_t(d)] = fixo<32>(
-                contagem(t, "triplo", "triplos") + ", " + contagem(d, "duplo", "duplos") + " | ");
+            v[std::size_t(t) * contagensPorLinha + std::size_t(d)] = fixo<32>(contagem(t, "triplo", "triplos") + ", "
+                                                                              + contagem(d, "duplo", "duplos") + " | ");
     return v;
 }();
 
@@ -195,8 +191,8 @@ char* escreverLinha(char* p, const TextosDasLotericas& textos, const Bolao& b, s
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-std::size_t escreverLinhas(const Acervo& a, std::span<const Achado> achados, std::vector<char>& rascunho,
-                           std::size_t usado)
+std::size_t
+escreverLinhas(const Acervo& a, std::span<const Achado> achados, std::vector<char>& rascunho, std::size_t usado)
 {
     for (const Achado& achado : achados) {
         const Bolao& b = a.boloes[achado.bolao];
@@ -206,7 +202,7 @@ std::size_t escreverLinhas(const Acervo& a, std::span<const Achado> achados, std
             rascunho.resize(std::max(2 * rascunho.size(), usado + maior));
         const Mascara m = a.mascaras[achado.bolao];
         const auto contagens = std::size_t(std::popcount(linhasComTres(m))) * contagensPorLinha
-            + std::size_t(std::popcount(linhasComDuas(m)));
+                               + std::size_t(std::popcount(linhasComDuas(m)));
         usado = std::size_t(escreverLinha(rascunho.data() + usado, a.textosDasLotericas, b, contagens, achado.erros)
                             - rascunho.data());
     }

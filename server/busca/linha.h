@@ -22,7 +22,6 @@ TextosDasLotericas textosDasLotericas(const std::vector<Loterica>& lotericas);
 
 // The lines of `achados`, each ended by CR LF, after the line `primeira`
 // when it is not empty; made room for once, at its exact length.
-std::string linhasDeResultado(const Acervo& acervo, std::span<const Achado> achados,
-                              std::string_view primeira = {});
+std::string linhasDeResultado(const Acervo& acervo, std::span<const Achado> achados, std::string_view primeira = {});
 
 }  // namespace servidor

@@ -35,10 +35,10 @@ std::optional<Colunas> lerColunas(std::string_view texto)
         return std::nullopt;
     Colunas c = 0;
     for (const char letra : texto) {
-        const Colunas uma = letra == '1' ? coluna1
-            : (letra == 'X' || letra == 'x') ? colunaX
-            : letra == '2'                   ? coluna2
-                                             : 0;
+        const Colunas uma = letra == '1'                     ? coluna1
+                            : (letra == 'X' || letra == 'x') ? colunaX
+                            : letra == '2'                   ? coluna2
+                                                             : 0;
         if (uma == 0 || (c & uma))
             return std::nullopt;
         c |= uma;

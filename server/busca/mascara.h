@@ -34,16 +34,28 @@ inline constexpr Mascara bitsDasLinhas = baseDasLinhas() * 7;
 inline constexpr int inicioDosTriplos = 3 * jogosPorConcurso;
 Mascara comTriplos(Mascara m);
 
-constexpr Colunas colunasDoJogo(Mascara m, int jogo) { return Colunas((m >> (3 * jogo)) & 7); }
-constexpr Mascara noJogo(Colunas c, int jogo) { return Mascara{c} << (3 * jogo); }
+constexpr Colunas colunasDoJogo(Mascara m, int jogo)
+{
+    return Colunas((m >> (3 * jogo)) & 7);
+}
+constexpr Mascara noJogo(Colunas c, int jogo)
+{
+    return Mascara{c} << (3 * jogo);
+}
 
 // The lowest bit of each row that has any bit of x set.
-constexpr Mascara linhasComAlgum(Mascara x) { return (x | (x >> 1) | (x >> 2)) & baseDasLinhas(); }
+constexpr Mascara linhasComAlgum(Mascara x)
+{
+    return (x | (x >> 1) | (x >> 2)) & baseDasLinhas();
+}
 
 // The lowest bit of each row that plays all three columns, exactly two, or
 // exactly one: a row's three bits brought to one place and compared there,
 // so that a count over the 14 rows is one count of bits.
-constexpr Mascara linhasComTres(Mascara x) { return x & (x >> 1) & (x >> 2) & baseDasLinhas(); }
+constexpr Mascara linhasComTres(Mascara x)
+{
+    return x & (x >> 1) & (x >> 2) & baseDasLinhas();
+}
 constexpr Mascara linhasComDuas(Mascara x)
 {
     const Mascara a = x & baseDasLinhas(), b = (x >> 1) & baseDasLinhas(), c = (x >> 2) & baseDasLinhas();

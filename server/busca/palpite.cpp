@@ -49,10 +49,17 @@ OuErro<Palpite> lerPalpite(std::string_view texto)
             return erroNaPosicao("coluna repetida no grupo", i);
         LinhaPalpite& linha = palpite[grupo];
         switch (texto[i + 1]) {
-        case ',': linha.secos |= coluna; break;
-        case 'A': linha.peloMenos |= coluna; break;
-        case 'R': linha.contra |= coluna; break;
-        default: return erroNaPosicao("marca desconhecida", i + 1);
+        case ',':
+            linha.secos |= coluna;
+            break;
+        case 'A':
+            linha.peloMenos |= coluna;
+            break;
+        case 'R':
+            linha.contra |= coluna;
+            break;
+        default:
+            return erroNaPosicao("marca desconhecida", i + 1);
         }
         usadas |= coluna;
         i += 2;

@@ -9,8 +9,7 @@ namespace {
 
 using Palavra = std::uint64_t;
 
-template <class T>
-void completar(std::vector<T>& v, std::size_t grupo, const T& neutro)
+template <class T> void completar(std::vector<T>& v, std::size_t grupo, const T& neutro)
 {
     while (!v.empty() && v.size() % grupo != 0)
         v.push_back(neutro);

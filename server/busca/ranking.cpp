@@ -29,8 +29,8 @@ int pontuar(Mascara colunas, Mascara resultado, Criterio criterio)
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-std::vector<Classificacao> classificar(std::span<const Apuracao> apuracoes, Criterio criterio,
-                                       std::size_t limite)
+std::vector<Classificacao>
+classificar(std::span<const Apuracao> apuracoes, Criterio criterio, std::size_t limite)
 {
     std::map<std::uint32_t, Classificacao> porLoterica;
     for (const Apuracao& a : apuracoes) {

@@ -13,7 +13,7 @@ namespace servidor {
 struct Apuracao final {
     std::uint32_t loterica = 0;
     Mascara colunas = 0;
-    Mascara resultado = 0;  // one bit per match with a result: the column that won
+    Mascara resultado = 0;       // one bit per match with a result: the column that won
     std::int64_t investido = 0;  // centavos: price per share times shares sold
 };
 

@@ -34,8 +34,7 @@ Palavra palavra(const Bloco& b, std::size_t w)
 // which is all that the refusal and a listed pool's misses need:
 // peloMenos[i] holds the pools with at least i + 1 misses. Nothing is
 // counted with no tolerance: the scan then reads no tolerated slice.
-template <int T>
-class Faltas final {
+template <int T> class Faltas final {
 public:
     void somarFatias(const std::vector<const Palavra*>& fatias, std::size_t inicio)
     {
@@ -79,8 +78,7 @@ public:
 private:
     // One pass over the block for the misses that `falhas` gives at each
     // pair of words, the counts held in registers along the way.
-    template <class Falhas>
-    void passar(const Falhas& falhas)
+    template <class Falhas> void passar(const Falhas& falhas)
     {
         if (vazio_)
             passar<true>(falhas);
@@ -89,8 +87,7 @@ private:
         vazio_ = false;
     }
 
-    template <bool primeira, class Falhas>
-    void passar(const Falhas& falhas)
+    template <bool primeira, class Falhas> void passar(const Falhas& falhas)
     {
         for (std::size_t k = 0; k < paresPorBloco; ++k) {
             std::array<Par, T + 1> c{};
@@ -113,8 +110,7 @@ private:
 };
 
 // aceitos &= each of the N slices at `fixas`, read as the plan says.
-template <std::size_t N>
-void aplicar(Bloco& aceitos, const FatiaFixa* fixas, std::size_t inicio)
+template <std::size_t N> void aplicar(Bloco& aceitos, const FatiaFixa* fixas, std::size_t inicio)
 {
     std::array<const Palavra*, N> f;
     std::array<Par, N> inverter;
@@ -145,10 +141,17 @@ bool aceitar(const Plano& p, std::size_t inicio, Bloco& aceitos)
     for (; i + fixasPorPassada <= n; i += fixasPorPassada)
         aplicar<fixasPorPassada>(aceitos, f + i, inicio);
     switch (n - i) {
-    case 3: aplicar<3>(aceitos, f + i, inicio); break;
-    case 2: aplicar<2>(aceitos, f + i, inicio); break;
-    case 1: aplicar<1>(aceitos, f + i, inicio); break;
-    default: break;
+    case 3:
+        aplicar<3>(aceitos, f + i, inicio);
+        break;
+    case 2:
+        aplicar<2>(aceitos, f + i, inicio);
+        break;
+    case 1:
+        aplicar<1>(aceitos, f + i, inicio);
+        break;
+    default:
+        break;
     }
     Par algum = {};
     for (const Par& w : aceitos)
@@ -162,7 +165,8 @@ bool aceitar(const Plano& p, std::size_t inicio, Bloco& aceitos)
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-std::size_t contarBits(const Bloco& b)
+std::size_t
+contarBits(const Bloco& b)
 {
     std::size_t n = 0;
     for (std::size_t w = 0; w < palavrasPorBloco; ++w)
@@ -271,8 +275,7 @@ private:
 
 // A block of 4,096 pools at a time: the fixed bits first, then, if any
 // pool of the block is left, the tolerated misses.
-template <int TT, int TA, class Coleta>
-void varrer(const Plano& p, std::size_t blocos, Coleta& coleta)
+template <int TT, int TA, class Coleta> void varrer(const Plano& p, std::size_t blocos, Coleta& coleta)
 {
     Bloco aceitos;
     for (std::size_t inicio = 0; inicio < blocos * palavrasPorBloco; inicio += palavrasPorBloco) {
@@ -295,17 +298,16 @@ void varrer(const Plano& p, std::size_t blocos, Coleta& coleta)
     }
 }
 
-template <class Coleta>
-using Varredura = void (*)(const Plano&, std::size_t, Coleta&);
+template <class Coleta> using Varredura = void (*)(const Plano&, std::size_t, Coleta&);
 
-template <class Coleta>
-constexpr auto varreduras = []<std::size_t... I>(std::index_sequence<I...>) {
+template <class Coleta> constexpr auto varreduras = []<std::size_t... I>(std::index_sequence<I...>)
+{
     return std::array<Varredura<Coleta>, sizeof...(I)>{
         &varrer<int(I / (maiorTolerancia + 1)), int(I % (maiorTolerancia + 1)), Coleta>...};
-}(std::make_index_sequence<std::size_t(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
+}
+(std::make_index_sequence<std::size_t(maiorTolerancia + 1) * (maiorTolerancia + 1)>{});
 
-template <class Coleta>
-void varrerCom(const Fatias& fatias, const Filtro& filtro, Coleta& coleta)
+template <class Coleta> void varrerCom(const Fatias& fatias, const Filtro& filtro, Coleta& coleta)
 {
     if (filtro.impossivel)
         return;

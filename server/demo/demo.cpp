@@ -20,12 +20,11 @@ namespace servidor {
 
 namespace {
 
-constexpr std::int64_t apostaSimples = 400;  // centavos, one bet of 14 single picks
-constexpr int maximoApostas = 6000;          // keeps prices of the big pools believable
+constexpr std::int64_t apostaSimples = 400;                // centavos, one bet of 14 single picks
+constexpr int maximoApostas = 6000;                        // keeps prices of the big pools believable
 constexpr int pesosTriplos[] = {8, 20, 26, 20, 13, 8, 5};  // 0 to 6 triples
 
-template <class T>
-void embaralhar(Aleatorio& sorte, std::vector<T>& v)
+template <class T> void embaralhar(Aleatorio& sorte, std::vector<T>& v)
 {
     for (std::size_t i = v.size(); i > 1; --i)
         std::swap(v[i - 1], v[sorte.abaixoDe(std::uint32_t(i))]);
@@ -91,9 +90,9 @@ std::string csvDasLotericas(Aleatorio& sorte, int quantas, std::vector<std::stri
         const auto rua = nomes::logradouros()[sorte.abaixoDe(std::uint32_t(nomes::logradouros().size()))];
         const auto bairro = nomes::bairros()[sorte.abaixoDe(std::uint32_t(nomes::bairros().size()))];
         const std::string endereco = std::string(rua) + ", " + std::to_string(sorte.entre(10, 2999)) + " - "
-            + std::string(bairro);
+                                     + std::string(bairro);
         const std::string telefone = "(" + std::string(cidade.ddd) + ") 3" + digitos(sorte, 3) + "-"
-            + digitos(sorte, 4);
+                                     + digitos(sorte, 4);
         t.append(codigo).append(";Lotérica ").append(nome).append(";").append(endereco).append(";");
         t.append(cidade.nome).append(";").append(cidade.uf).append(";").append(telefone).append("\n");
         codigos.push_back(codigo);
@@ -105,9 +104,8 @@ std::string csvDosJogos(const std::array<Jogo, jogosPorConcurso>& jogos)
 {
     std::string t = "ordem;time1;time2;pct1;pctx;pct2\n";
     for (std::size_t j = 0; j < jogos.size(); ++j)
-        t += std::to_string(j + 1) + ";" + jogos[j].time1 + ";" + jogos[j].time2 + ";"
-            + textoPercentual(jogos[j].pct1) + ";" + textoPercentual(jogos[j].pctX) + ";"
-            + textoPercentual(jogos[j].pct2) + "\n";
+        t += std::to_string(j + 1) + ";" + jogos[j].time1 + ";" + jogos[j].time2 + ";" + textoPercentual(jogos[j].pct1)
+             + ";" + textoPercentual(jogos[j].pctX) + ";" + textoPercentual(jogos[j].pct2) + "\n";
     return t;
 }
 
@@ -199,8 +197,7 @@ std::array<Jogo, jogosPorConcurso> sortearJogos(Aleatorio& sorte)
         const int soma = a + b + c;
         const int p1 = (a * 100 + soma / 2) / soma;
         const int pX = (b * 100 + soma / 2) / soma;
-        jogos[j] = {std::string(clubes[2 * j]), std::string(clubes[2 * j + 1]), 10 * p1, 10 * pX,
-                    10 * (100 - p1 - pX)};
+        jogos[j] = {std::string(clubes[2 * j]), std::string(clubes[2 * j + 1]), 10 * p1, 10 * pX, 10 * (100 - p1 - pX)};
     }
     return jogos;
 }
@@ -251,8 +248,7 @@ void gerarDemo(Banco& banco, const TamanhoDemo& tamanho, std::uint64_t semente)
     Aleatorio sorteDosAtuais = sorte;
     {
         BoloesSorteados pular{sorte, jogosAtuais, codigos, fama, tamanho.boloes, false};
-        for (std::string t; pular.proximo(t); t.clear()) {
-        }
+        for (std::string t; pular.proximo(t); t.clear()) {}
     }
 
     criarEsquema(banco);

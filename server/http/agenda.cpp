@@ -19,14 +19,11 @@ std::int64_t chaveDe(const Fila& f)
 }  // namespace
 
 Agenda::Agenda(const LimitesHttp& limites, Relogio& relogio, int acordar)
-    : limites_(limites),
-      relogio_(relogio),
-      acordar_(acordar),
+    : limites_(limites), relogio_(relogio), acordar_(acordar),
       // Where there is no wait of its own before a request, the request's
       // deadline counts from the start of the wait, idle time and all.
       duracaoEspera_(limites.prazoOcioso.count() > 0 ? limites.prazoOcioso : limites.prazoPedido),
-      duracaoPedido_(limites.prazoPedido),
-      duracaoEnvio_(std::chrono::seconds(limites.segundosOcioso))
+      duracaoPedido_(limites.prazoPedido), duracaoEnvio_(std::chrono::seconds(limites.segundosOcioso))
 {
     for (auto& c : chaves_)
         c.store(nenhuma, std::memory_order_relaxed);

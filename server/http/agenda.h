@@ -26,15 +26,15 @@ class Canal;
 struct Conexao final {
     Canal* canal = nullptr;  // what serves it
     int fd = -1;
-    std::string endereco;     // the client's address, as bytes: connections are counted by it
-    bool jaAtendeu = false;   // one answer sent: between requests, it is idle
-    bool emPedido = false;    // a request begun, its answer not yet all sent
-    bool condenada = false;   // picked to make room: its close was counted then
-    bool adiada = false;      // its turn was cut short, and comes again before the next wait
-    std::size_t retida = 0;   // bytes of its answer counted against the cap
-    Elo prazo;  // in the list of its deadline
-    Elo ordem;  // among the idle, the held or those waiting for room
-    Elo todas;  // among its thread's connections
+    std::string endereco;    // the client's address, as bytes: connections are counted by it
+    bool jaAtendeu = false;  // one answer sent: between requests, it is idle
+    bool emPedido = false;   // a request begun, its answer not yet all sent
+    bool condenada = false;  // picked to make room: its close was counted then
+    bool adiada = false;     // its turn was cut short, and comes again before the next wait
+    std::size_t retida = 0;  // bytes of its answer counted against the cap
+    Elo prazo;               // in the list of its deadline
+    Elo ordem;               // among the idle, the held or those waiting for room
+    Elo todas;               // among its thread's connections
 
     Conexao() { prazo.dono = ordem.dono = todas.dono = this; }
     Conexao(const Conexao&) = delete;
@@ -104,7 +104,7 @@ public:
     unsigned porFechar() const
     {
         return condenadas_[int(Vitima::ociosa)].load(std::memory_order_relaxed)
-            + condenadas_[int(Vitima::qualquer)].load(std::memory_order_relaxed);
+               + condenadas_[int(Vitima::qualquer)].load(std::memory_order_relaxed);
     }
     void atendida() { atendidas_.store(atendidas_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     // Connections of this thread that hold what a request needs (its

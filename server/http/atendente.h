@@ -13,16 +13,16 @@
 namespace servidor {
 
 struct CampoHttp final {
-    std::string_view nome;  // in lower case
+    std::string_view nome;   // in lower case
     std::string_view valor;  // without the spaces around it
 };
 
 struct PedidoHttp final {
-    std::string_view metodo;    // one the listener takes: the transport refuses the rest
-    std::string_view alvo;      // in origin form, its bytes already checked
-    std::string_view endereco;  // the client's, as the log writes it
+    std::string_view metodo;            // one the listener takes: the transport refuses the rest
+    std::string_view alvo;              // in origin form, its bytes already checked
+    std::string_view endereco;          // the client's, as the log writes it
     std::span<const CampoHttp> campos;  // the head's fields, in their order
-    std::string_view corpo;     // always empty where the listener takes no body
+    std::string_view corpo;             // always empty where the listener takes no body
 
     // The value of the first field of that name (given in lower case), empty when there is none.
     std::string_view campo(std::string_view nome) const
@@ -35,10 +35,10 @@ struct PedidoHttp final {
 };
 
 struct Resposta final {
-    Resposta(int s = 200, std::string c = {}, std::string t = {}, std::vector<std::pair<std::string, std::string>> f = {})
+    Resposta(int s = 200, std::string c = {}, std::string t = {},
+             std::vector<std::pair<std::string, std::string>> f = {})
         : status(s), corpo(std::move(c)), tipo(std::move(t)), campos(std::move(f))
-    {
-    }
+    {}
 
     int status = 200;
     std::string corpo;

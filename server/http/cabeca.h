@@ -26,10 +26,10 @@ struct Cabeca final {
     std::string_view metodo, alvo;
     std::span<const Cabecalho> campos;  // in their order, the names as sent
     bool http11 = true;
-    bool manter = true;            // the connection may serve another request after this one
-    bool manterEmHttp10 = false;   // HTTP/1.0 asked for "Connection: keep-alive"
-    bool pedeContinuar = false;    // "Expect: 100-continue"
-    std::uint64_t tamanho = 0;     // of the body, by its Content-Length
+    bool manter = true;           // the connection may serve another request after this one
+    bool manterEmHttp10 = false;  // HTTP/1.0 asked for "Connection: keep-alive"
+    bool pedeContinuar = false;   // "Expect: 100-continue"
+    std::uint64_t tamanho = 0;    // of the body, by its Content-Length
 };
 
 struct CabecaIncompleta final {};

@@ -219,7 +219,9 @@ Canal::Seguir Canal::seguir()
             continue;
         case LeitorDePedidos::Tipo::recusa:
             agenda_.pedidoInteiro(c_);
-            responder(Resposta{e.leitor->recusa().status, corpoDeErro(e.leitor->recusa().motivo), {},
+            responder(Resposta{e.leitor->recusa().status,
+                               corpoDeErro(e.leitor->recusa().motivo),
+                               {},
                                e.leitor->recusa().campos},
                       true);
             continue;
@@ -493,7 +495,7 @@ void Canal::responder(Resposta r, bool fechar)
         fechar = true;
     }
     fechar = fechar || !p.manter || a_.parando;
-    const SeguirConexao seguir = fechar              ? SeguirConexao::fechar
+    const SeguirConexao seguir = fechar             ? SeguirConexao::fechar
                                  : p.manterEmHttp10 ? SeguirConexao::manterEmHttp10
                                                     : SeguirConexao::manter;
     e.cabecalho.clear();

@@ -10,8 +10,7 @@ namespace {
 
 // Calls `f` on each element of a comma-separated value, without the blanks
 // around it; empty elements are skipped, as the list syntax allows.
-template <class F>
-void paraCadaElemento(std::string_view lista, F&& f)
+template <class F> void paraCadaElemento(std::string_view lista, F&& f)
 {
     for (std::size_t i = 0; i <= lista.size();) {
         const auto fim = std::min(lista.find(',', i), lista.size());
@@ -85,7 +84,8 @@ std::optional<Recusa> conferirCabecalhos(std::span<const Cabecalho> cabecalhos, 
         return Recusa{411, "corpo só com Content-Length"};
     }
     if (tamanhos == 1) {
-        if (tamanho.empty() || !std::all_of(tamanho.begin(), tamanho.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (tamanho.empty()
+            || !std::all_of(tamanho.begin(), tamanho.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return Recusa{400, "Content-Length inválido"};
         const auto zeros = tamanho.find_first_not_of('0');
         const std::string_view util = zeros == std::string_view::npos ? std::string_view() : tamanho.substr(zeros);

@@ -52,10 +52,14 @@ Escuta descreverEscuta(int fd)
 std::string textoDoErro(int erro)
 {
     switch (erro) {
-    case EACCES: return "permissão negada";
-    case EADDRINUSE: return "a porta já está em uso";
-    case EADDRNOTAVAIL: return "o endereço não é desta máquina";
-    default: return std::strerror(erro);
+    case EACCES:
+        return "permissão negada";
+    case EADDRINUSE:
+        return "a porta já está em uso";
+    case EADDRNOTAVAIL:
+        return "o endereço não é desta máquina";
+    default:
+        return std::strerror(erro);
     }
 }
 
@@ -107,8 +111,9 @@ std::optional<OuErro<EscutasDoSystemd>> escutasDoSystemd()
     if (n < 0)
         return Erro{"LISTEN_FDS ilegível: " + std::string(std::strerror(-n))};
     if (n > 2)
-        return Erro{"o systemd passou " + std::to_string(n) + " sockets; espera-se o dos jogadores e, se tanto, o "
-                    "da publicação"};
+        return Erro{"o systemd passou " + std::to_string(n)
+                    + " sockets; espera-se o dos jogadores e, se tanto, o "
+                      "da publicação"};
     for (int fd = SD_LISTEN_FDS_START; fd < SD_LISTEN_FDS_START + n; ++fd) {
         if (::sd_is_socket(fd, AF_UNSPEC, SOCK_STREAM, 1) <= 0)
             return Erro{"o descritor " + std::to_string(fd) + " passado pelo systemd não é um socket TCP que escuta"};

@@ -24,8 +24,7 @@ void esvaziar(std::string& s)
 
 LeitorDePedidos::LeitorDePedidos(std::size_t cabecaMaxima, RegraDoOuvinte regra)
     : cabecaMaxima_(cabecaMaxima), regra_(std::move(regra)), cabeca_(regra_)
-{
-}
+{}
 
 LeitorDePedidos::Passo LeitorDePedidos::ler(std::string_view dados)
 {
@@ -101,7 +100,8 @@ void LeitorDePedidos::guardarCampos(const Cabeca& c)
     for (const auto& [nome, valor] : c.campos) {
         const std::size_t n = pedido_.texto_.size();
         pedido_.texto_.append(nome).append(valor);
-        std::transform(pedido_.texto_.begin() + std::ptrdiff_t(n), pedido_.texto_.begin() + std::ptrdiff_t(n + nome.size()),
+        std::transform(pedido_.texto_.begin() + std::ptrdiff_t(n),
+                       pedido_.texto_.begin() + std::ptrdiff_t(n + nome.size()),
                        pedido_.texto_.begin() + std::ptrdiff_t(n), minuscula);
         const std::string_view t = pedido_.texto_;
         pedido_.campos.push_back({t.substr(n, nome.size()), t.substr(n + nome.size(), valor.size())});

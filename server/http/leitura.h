@@ -44,10 +44,10 @@ public:
     LeitorDePedidos& operator=(const LeitorDePedidos&) = delete;
 
     enum class Tipo {
-        maisBytes,   // all of `dados` is taken or kept: read more, then call again
-        continuar,   // the client waits for "100 Continue" before it sends the body
-        pedido,      // pedido() is whole, until the next call
-        recusa,      // recusa() ends the connection
+        maisBytes,  // all of `dados` is taken or kept: read more, then call again
+        continuar,  // the client waits for "100 Continue" before it sends the body
+        pedido,     // pedido() is whole, until the next call
+        recusa,     // recusa() ends the connection
     };
     struct Passo final {
         Tipo tipo = Tipo::maisBytes;

@@ -27,9 +27,9 @@ struct LimitesHttp final {
     // first byte, and prazoPedido counts from that byte instead: an upload
     // takes its time once it has begun, an idle connection does not.
     std::chrono::milliseconds prazoOcioso{0};
-    unsigned segundosOcioso = 10;               // an answer of which no byte is taken for this long is cut
+    unsigned segundosOcioso = 10;                            // an answer of which no byte is taken for this long is cut
     std::size_t memoriaPorConexao = std::size_t{32} * 1024;  // also bounds the request head
-    std::size_t alvoMaximo = 8192;              // its longest target is under 1 KB
+    std::size_t alvoMaximo = 8192;                           // its longest target is under 1 KB
     // Answers held for clients that read them slowly, all together. The
     // largest answer (every pool of a contest) is about 115 KB, so this is
     // some 2,300 of them at once: far more than honest readers ever hold,

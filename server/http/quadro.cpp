@@ -90,8 +90,7 @@ Quadro::Entrada Quadro::aceitar(Conexao& c, const Agenda* daqui)
         Fatia& f = fatiaDe(c.endereco);
         const std::lock_guard guarda(f.trava);
         const auto e = f.porEndereco.find(c.endereco);
-        if (limites_.conexoesPorEndereco != 0 && e != f.porEndereco.end()
-            && e->second >= limites_.conexoesPorEndereco)
+        if (limites_.conexoesPorEndereco != 0 && e != f.porEndereco.end() && e->second >= limites_.conexoesPorEndereco)
             return Entrada::recusada;
         if (vivas_.fetch_add(1) + 1 > int(limites_.conexoes)) {
             if (!condenar(Vitima::qualquer, daqui)) {
@@ -243,8 +242,8 @@ void Quadro::soltar(Agenda& daqui, std::size_t& reserva)
     // Near the cap, with requests waiting for room, or memory to give back
     // once it is gone, nothing is kept aside.
     const bool apertado = aguardando_.load(std::memory_order_relaxed) > 0
-        || retido_.load(std::memory_order_relaxed) >= limites_.retidoMaximo / 2
-        || aparar_.load(std::memory_order_relaxed) || apararDeNovo_.load(std::memory_order_relaxed);
+                          || retido_.load(std::memory_order_relaxed) >= limites_.retidoMaximo / 2
+                          || aparar_.load(std::memory_order_relaxed) || apararDeNovo_.load(std::memory_order_relaxed);
     if (apertado)
         devolverCredito(daqui, 0);
     else if (daqui.credito > 2 * lote())

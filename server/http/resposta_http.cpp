@@ -33,27 +33,48 @@ std::string_view campoDeData()
 std::string_view frase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 414: return "URI Too Long";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 414:
+        return "URI Too Long";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
@@ -63,7 +84,7 @@ bool deToken(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
-        || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+           || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool valorLimpo(std::string_view v)
@@ -92,7 +113,7 @@ bool camposValidos(std::string_view tipo, std::span<const CampoDaResposta> campo
         return false;
     return std::all_of(campos.begin(), campos.end(), [](const CampoDaResposta& c) {
         return !c.first.empty() && std::all_of(c.first.begin(), c.first.end(), deToken) && !doTransporte(c.first)
-            && valorLimpo(c.second);
+               && valorLimpo(c.second);
     });
 }
 
@@ -101,8 +122,8 @@ bool temCorpo(int status)
     return status >= 200 && status != 204 && status != 304;
 }
 
-void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir,
-                       std::string_view tipo, std::span<const CampoDaResposta> campos)
+void escreverCabecalho(std::string& saida, int status, std::size_t tamanho, SeguirConexao seguir, std::string_view tipo,
+                       std::span<const CampoDaResposta> campos)
 {
     char numero[24];
     saida += "HTTP/1.1 ";

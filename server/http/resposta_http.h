@@ -13,9 +13,9 @@
 namespace servidor {
 
 enum class SeguirConexao {
-    manter,           // HTTP/1.1 keeps it by default: nothing said
-    manterEmHttp10,   // "Connection: Keep-Alive", as an HTTP/1.0 client asked
-    fechar,           // "Connection: close", and it is closed after the answer
+    manter,          // HTTP/1.1 keeps it by default: nothing said
+    manterEmHttp10,  // "Connection: Keep-Alive", as an HTTP/1.0 client asked
+    fechar,          // "Connection: close", and it is closed after the answer
 };
 
 // "Bad Request" for 400; the protocol's phrase for each status the server sends.

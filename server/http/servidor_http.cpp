@@ -83,12 +83,8 @@ struct Sincronia final {
 class Fio final {
 public:
     Fio(const Ambiente& ambiente, int escuta, Sincronia& sincronia)
-        : a_(ambiente),
-          escuta_(escuta),
-          sincronia_(sincronia),
-          epoll_(::epoll_create1(EPOLL_CLOEXEC)),
-          acordar_(novoEventfd()),
-          agenda_(ambiente.limites, ambiente.relogio, acordar_)
+        : a_(ambiente), escuta_(escuta), sincronia_(sincronia), epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+          acordar_(novoEventfd()), agenda_(ambiente.limites, ambiente.relogio, acordar_)
     {
         vigiar(acordar_, EPOLLIN, &marcaAcordar);
     }
@@ -373,8 +369,7 @@ struct Casa final {
 
     Casa(const Atendente& a, Registro* r, LimitesHttp l, Relogio& relogio, const std::atomic<bool>& parando)
         : limites(std::move(l)), quadro(limites), ambiente{a, r, limites, quadro, relogio, parando}
-    {
-    }
+    {}
     ~Casa()
     {
         if (escuta >= 0)
@@ -413,8 +408,7 @@ struct ServidorHttp::Interno final {
 
     Interno(const Atendente& a, Registro* r, LimitesHttp l, Relogio* rel)
         : atendente(a), registro(r), limites(std::move(l)), relogio(rel ? *rel : Relogio::doSistema())
-    {
-    }
+    {}
 
     std::vector<Fio*> todosOsFios() const
     {
@@ -442,8 +436,7 @@ struct ServidorHttp::Interno final {
 
 ServidorHttp::ServidorHttp(const Atendente& atendente, Registro* registro, const LimitesHttp& limites, Relogio* relogio)
     : d_(std::make_unique<Interno>(atendente, registro, limites, relogio))
-{
-}
+{}
 
 ServidorHttp::~ServidorHttp()
 {

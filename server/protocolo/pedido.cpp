@@ -135,9 +135,8 @@ OuErro<Pedido> lerPedido(std::string_view alvo)
 
     const auto interrogacao = cabeca.find('?');
     const std::string_view caminho = cabeca.substr(0, interrogacao);
-    const Campo primeiro = interrogacao == std::string_view::npos
-        ? Campo{}
-        : cortarCampo(cabeca.substr(interrogacao + 1));
+    const Campo primeiro = interrogacao == std::string_view::npos ? Campo{}
+                                                                  : cortarCampo(cabeca.substr(interrogacao + 1));
     // "PesquisarJogos=h1=" and "rankings=user=5": the value is itself a field.
     const auto aninhado = [&] { return campos.acrescentar(cortarCampo(primeiro.valor)); };
 

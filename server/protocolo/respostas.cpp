@@ -28,7 +28,7 @@ std::string respostaConcurso(const Acervo& a)
             texto += crlf;
         const auto [p1, pX, p2] = percentuaisInteiros({jogo.pct1, jogo.pctX, jogo.pct2});
         texto += linha(jogo.time1) + linha(std::to_string(p1)) + linha(std::to_string(pX)) + linha(jogo.time2)
-            + linha(std::to_string(p2));
+                 + linha(std::to_string(p2));
     }
     return texto;
 }
@@ -42,9 +42,10 @@ std::string linhaDeResultado(const Acervo& a, const Achado& achado)
 
 std::string avisoDeCorte(std::size_t listados, std::size_t cabem, std::string_view comoEstreitar)
 {
-    const std::string primeiros = listados == 1 ? "o primeiro" : "os " + milhares(std::int64_t(listados)) + " primeiros";
-    return primeiros + " de " + contagem(std::int64_t(cabem), "bolão que cabe", "bolões que cabem") + " nesta pesquisa: "
-        + std::string(comoEstreitar);
+    const std::string primeiros = listados == 1 ? "o primeiro"
+                                                : "os " + milhares(std::int64_t(listados)) + " primeiros";
+    return primeiros + " de " + contagem(std::int64_t(cabem), "bolão que cabe", "bolões que cabem")
+           + " nesta pesquisa: " + std::string(comoEstreitar);
 }
 
 std::string respostaResultados(const Acervo& a, const Encontrados& e, std::string_view comoEstreitar)
@@ -63,9 +64,9 @@ std::string respostaDetalhes(const Acervo& a, std::string_view codigo)
         return {};
     const Loterica& l = a.lotericas[it->second];
     return linha(l.nome) + linha("Código: " + l.codigo) + linha("Endereço: " + l.endereco)
-        + linha("Cidade: " + lugar(l)) + linha("Telefone: " + l.telefone)
-        + linha("Bolões no concurso " + std::to_string(a.concurso) + ": "
-                + milhares(std::int64_t(a.boloesDaLoterica[it->second].size())));
+           + linha("Cidade: " + lugar(l)) + linha("Telefone: " + l.telefone)
+           + linha("Bolões no concurso " + std::to_string(a.concurso) + ": "
+                   + milhares(std::int64_t(a.boloesDaLoterica[it->second].size())));
 }
 
 std::string respostaRanking(const Acervo& a, Criterio criterio)

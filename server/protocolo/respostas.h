@@ -30,8 +30,7 @@ std::string avisoDeCorte(std::size_t listados, std::size_t cabem, std::string_vi
 
 // The lines, each ended by CR LF, or the bare "sem resultados"; when more
 // pools fit than are listed, the note comes first, as a line of its own.
-std::string respostaResultados(const Acervo& acervo, const Encontrados& encontrados,
-                               std::string_view comoEstreitar);
+std::string respostaResultados(const Acervo& acervo, const Encontrados& encontrados, std::string_view comoEstreitar);
 
 // Empty when no shop has the code: the client then says "sem dados".
 std::string respostaDetalhes(const Acervo& acervo, std::string_view codigo);

@@ -61,8 +61,7 @@ std::optional<std::string_view> chaveDoPedido(const PedidoHttp& p)
 {
     std::string_view v = p.campo("authorization");
     constexpr std::string_view esquema = "bearer";
-    if (v.size() <= esquema.size() || !mesmoSemCaixa(v.substr(0, esquema.size()), esquema)
-        || v[esquema.size()] != ' ')
+    if (v.size() <= esquema.size() || !mesmoSemCaixa(v.substr(0, esquema.size()), esquema) || v[esquema.size()] != ' ')
         return std::nullopt;
     v.remove_prefix(esquema.size());
     while (!v.empty() && v.front() == ' ')
@@ -70,7 +69,8 @@ std::optional<std::string_view> chaveDoPedido(const PedidoHttp& p)
     if (v.empty() || v.size() > 256)
         return std::nullopt;
     for (const char c : v)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("-._~+/=").find(c) == std::string_view::npos)
+        if (!std::isalnum(static_cast<unsigned char>(c))
+            && std::string_view("-._~+/=").find(c) == std::string_view::npos)
             return std::nullopt;
     return v;
 }
@@ -99,8 +99,7 @@ AtendentePublicacao::AtendentePublicacao(OpcoesDoAtendente opcoes, const BoloesD
                                          std::function<void()> aoMudar)
     : opcoes_(std::move(opcoes)), boloes_(boloes), registro_(registro), aoMudar_(std::move(aoMudar)),
       freio_(opcoes_.freio, opcoes_.relogio)
-{
-}
+{}
 
 std::string AtendentePublicacao::cliente(const PedidoHttp& pedido) const
 {
@@ -236,9 +235,10 @@ void AtendentePublicacao::registrar(const Pedido& p, const Resposta& r) const
     if (!registro_)
         return;
     std::string linha = "publicação " + std::string(p.http.metodo) + " loterica=" + escaparParaRegistro(p.loterica)
-        + " endereco=" + escaparParaRegistro(p.endereco) + " bytes=" + std::to_string(p.http.corpo.size())
-        + " boloes=" + (p.boloes < 0 ? std::string("-") : std::to_string(p.boloes))
-        + " resultado=" + std::to_string(r.status);
+                        + " endereco=" + escaparParaRegistro(p.endereco)
+                        + " bytes=" + std::to_string(p.http.corpo.size())
+                        + " boloes=" + (p.boloes < 0 ? std::string("-") : std::to_string(p.boloes))
+                        + " resultado=" + std::to_string(r.status);
     if (!p.nota.empty())
         linha += " (" + escaparParaRegistro(p.nota) + ")";
     registro_->escrever(std::move(linha));

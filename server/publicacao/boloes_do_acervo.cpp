@@ -33,7 +33,7 @@ PublicacaoFeita BoloesDoAcervo::substituir(Banco& banco, const std::string& lote
     PublicacaoFeita feita;
     if (!r.rejeitadas.empty()) {
         feita.resumo = "nada foi publicado: "
-            + contagem(std::int64_t(r.rejeitadas.size()), "linha rejeitada", "linhas rejeitadas");
+                       + contagem(std::int64_t(r.rejeitadas.size()), "linha rejeitada", "linhas rejeitadas");
         feita.rejeitadas = std::move(r.rejeitadas);
         return feita;
     }

@@ -31,8 +31,7 @@ Freio::Conta* Freio::Tabela::achar(const std::string& chave, Instante agora, std
     return it == indice_.end() ? nullptr : &it->second->second;
 }
 
-void Freio::Tabela::somar(const std::string& chave, Instante agora, std::chrono::seconds memoria,
-                          std::size_t maximo)
+void Freio::Tabela::somar(const std::string& chave, Instante agora, std::chrono::seconds memoria, std::size_t maximo)
 {
     esquecer(agora, memoria);
     auto it = indice_.find(chave);
@@ -84,14 +83,14 @@ std::chrono::seconds Freio::espera(std::string_view endereco, std::string_view l
     const std::lock_guard trava(trava_);
     auto ate = agora;
     if (const Conta* e = porEndereco_.achar(chaveDoEndereco(endereco), agora, regras_.memoria))
-        ate = std::max(ate, e->ultima + esperaDe(e->falhas, regras_.falhasLivresPorEndereco,
-                                                   regras_.esperaMaximaDoEndereco));
+        ate = std::max(ate, e->ultima
+                                + esperaDe(e->falhas, regras_.falhasLivresPorEndereco, regras_.esperaMaximaDoEndereco));
     // The shop's count sets the wait; it runs from this address's own last
     // failure there, so that other addresses failing cannot stretch it.
     if (const Conta* p = porPar_.achar(par(endereco, loterica), agora, regras_.memoria)) {
         if (const Conta* l = porLoterica_.achar(std::string(loterica), agora, regras_.memoria))
-            ate = std::max(ate, p->ultima + esperaDe(l->falhas, regras_.falhasLivresPorLoterica,
-                                                       regras_.esperaMaximaDaLoterica));
+            ate = std::max(
+                ate, p->ultima + esperaDe(l->falhas, regras_.falhasLivresPorLoterica, regras_.esperaMaximaDaLoterica));
     }
     return ate > agora ? arredondarParaCima(ate - agora) : std::chrono::seconds(0);
 }

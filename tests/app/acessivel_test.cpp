@@ -117,7 +117,8 @@ TEST_F(Acessivel, CadaMudancaDeMarcaEhAnunciada)
     EXPECT_EQ(nomeAcessivel(j.Picture1[5]), u"jogo 6, coluna 1, Time6a: pelo menos"_s);
     j.Check2->setChecked(true);
     QAccessible::queryAccessibleInterface(j.Picture1[4])->actionInterface()->doAction(u"botão direito"_s);
-    EXPECT_EQ(nomeAcessivel(j.Picture1[4]), u"jogo 5, coluna 1, Time5a: contra"_s) << "Check2 holds for the right button's action";
+    EXPECT_EQ(nomeAcessivel(j.Picture1[4]), u"jogo 5, coluna 1, Time5a: contra"_s)
+        << "Check2 holds for the right button's action";
     EXPECT_EQ(nomeAcessivel(j.Picture3[4]), u"jogo 5, coluna 2, Time5b: sem marca"_s);
 }
 
@@ -131,7 +132,8 @@ TEST_F(Acessivel, OsControlesTemNomesQueOsDistinguemEACotagemEhAnunciada)
     // An editable box is read by its text; its field, which takes the focus, by what it chooses.
     EXPECT_EQ(nomeAcessivel(j.Combo1->lineEdit()), u"tolerância de triplos"_s);
     EXPECT_EQ(nomeAcessivel(j.Combo2->lineEdit()), u"tolerância de amarelos"_s);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Combo1)->text(QAccessible::Description), u"tolerância de triplos"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(j.Combo1)->text(QAccessible::Description),
+              u"tolerância de triplos"_s);
     EXPECT_EQ(nomeAcessivel(j.Command1), u"Pesquisar bolões"_s);
     EXPECT_EQ(nomeAcessivel(j.Command2), u"Pesquisar lotérica"_s);
     EXPECT_EQ(nomeAcessivel(j.Text2), u"código ou nome da lotérica"_s);
@@ -173,11 +175,11 @@ TEST_F(Acessivel, NadaDistoMudaUmPixel)
         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
         // The stacking the rows had when made: each family's element raised in the order of creation.
         for (int i = 0; i < linhasTabuleiro; ++i) {
-            for (QWidget* w : {static_cast<QWidget*>(j.Label3[i]), static_cast<QWidget*>(j.Picture1[i]),
-                               static_cast<QWidget*>(j.Label1[i]), static_cast<QWidget*>(j.Picture2[i]),
-                               static_cast<QWidget*>(i == 0 ? j.Label6[i] : j.Label2[i]),
-                               static_cast<QWidget*>(i == 0 ? j.Label2[i] : j.Label6[i]),
-                               static_cast<QWidget*>(j.Picture3[i])})
+            for (QWidget* w :
+                 {static_cast<QWidget*>(j.Label3[i]), static_cast<QWidget*>(j.Picture1[i]),
+                  static_cast<QWidget*>(j.Label1[i]), static_cast<QWidget*>(j.Picture2[i]),
+                  static_cast<QWidget*>(i == 0 ? j.Label6[i] : j.Label2[i]),
+                  static_cast<QWidget*>(i == 0 ? j.Label2[i] : j.Label6[i]), static_cast<QWidget*>(j.Picture3[i])})
                 w->raise();
         }
         EXPECT_TRUE(pintura() == lida) << "the order for reading changed what is painted";

@@ -60,7 +60,10 @@ public:
     Anuncios& operator=(const Anuncios&) = delete;
 
     QStringList nomesMudados(QObject* objeto) const { return lidos(objeto, QAccessible::NameChanged, false); }
-    QStringList descricoesMudadas(QObject* objeto) const { return lidos(objeto, QAccessible::DescriptionChanged, true); }
+    QStringList descricoesMudadas(QObject* objeto) const
+    {
+        return lidos(objeto, QAccessible::DescriptionChanged, true);
+    }
     // The names of the objects that took the focus, in turn.
     QStringList focos() const
     {

@@ -41,7 +41,8 @@ TEST(ChamadaAFrente, OnlyTheOneRequestCallsAndTheSocketIsTheUsersAlone)
     }
     int chamadas = 0;
     QObject dono;
-    new ChamadaAFrente(pasta.path(), [&] { ++chamadas; }, &dono);
+    new ChamadaAFrente(
+        pasta.path(), [&] { ++chamadas; }, &dono);
 
     struct stat visto {};
     ASSERT_EQ(::lstat(QFile::encodeName(pasta.filePath(u"quinvara.frente"_s)).constData(), &visto), 0);

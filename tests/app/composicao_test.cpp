@@ -42,7 +42,9 @@ TEST_F(Composicao, ControlsCarryTheirTextsAndFonts)
         {j().Label5, u"?"_s, 18},
         {j().Label9, u"Código ou nome"_s, 0},
         {j().Label10, u"Quinvara 2.3"_s, 18},
-        {j().Label11, u"Atualizações dos bolões são feitas à noite, \r\nde quarta a sábado, exceto se a caixa alterar a programação."_s, 12},
+        {j().Label11,
+         u"Atualizações dos bolões são feitas à noite, \r\nde quarta a sábado, exceto se a caixa alterar a programação."_s,
+         12},
         {j().Label7, QString(), 12},
     };
     for (const Caso& c : casos) {

@@ -53,10 +53,7 @@ protected:
     // A point of a control in the window's coordinates, where the platform's mouse events land.
     QPoint ponto(QWidget* w, QPoint p) { return w->mapTo(&j(), p); }
     QPoint centro(QWidget* w) { return ponto(w, w->rect().center()); }
-    Linha linha(int i)
-    {
-        return {j().Picture1[i]->cor(), j().Picture2[i]->cor(), j().Picture3[i]->cor()};
-    }
+    Linha linha(int i) { return {j().Picture1[i]->cor(), j().Picture2[i]->cor(), j().Picture3[i]->cor()}; }
     // The pool search's query as it arrived.
     QByteArray ultimoAlvo() const
     {
@@ -71,9 +68,15 @@ enum class Fim { Enter, Return, FocoSai };
 void terminarEdicao(Form1& j, Fim fim)
 {
     switch (fim) {
-    case Fim::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); break;
-    case Fim::Return: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-    case Fim::FocoSai: QTest::mouseClick(j.Text2, Qt::LeftButton); break;
+    case Fim::Enter:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case Fim::Return:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case Fim::FocoSai:
+        QTest::mouseClick(j.Text2, Qt::LeftButton);
+        break;
     }
 }
 
@@ -179,8 +182,8 @@ TEST_F(Entrada, TheWheelChangesOnlyTheBoxThatHasTheFocus)
 
 TEST_F(Entrada, EnterAndReturnPressNoButtonOfTheMainWindow)
 {
-    QWidget* const focos[] = {j().Command1, j().Command2, j().Text2, j().Combo1, j().Combo2,
-                              j().Check1,   j().Check2,   j().List1};
+    QWidget* const focos[] = {j().Command1, j().Command2, j().Text2,  j().Combo1,
+                              j().Combo2,   j().Check1,   j().Check2, j().List1};
     j().Text2->setText(u"Central"_s);
     j().List1->definirLinhas({u"Loteria;1"_s});
     for (QWidget* foco : focos) {
@@ -214,14 +217,30 @@ TEST_F(Entrada, OnlyAPrimaryDoubleClickOnANameRunsTheRowRule)
     const Caso casos[] = {
         {"left on the first name", label1, Qt::LeftButton, {corBranca, corBranca, vermelho}, {azul, azul, azul}},
         {"left on the second name", label2, Qt::LeftButton, {azul, azul, corBranca}, vazia},
-        {"right on the first name", label1, Qt::RightButton, {corBranca, corBranca, vermelho}, {corBranca, corBranca, vermelho}},
-        {"middle on the second name", label2, Qt::MiddleButton, {corBranca, amarelo, corBranca}, {corBranca, amarelo, corBranca}},
-        {"right on the second name", label2, Qt::RightButton, {azul, corBranca, corBranca}, {azul, corBranca, corBranca}},
+        {"right on the first name",
+         label1,
+         Qt::RightButton,
+         {corBranca, corBranca, vermelho},
+         {corBranca, corBranca, vermelho}},
+        {"middle on the second name",
+         label2,
+         Qt::MiddleButton,
+         {corBranca, amarelo, corBranca},
+         {corBranca, amarelo, corBranca}},
+        {"right on the second name",
+         label2,
+         Qt::RightButton,
+         {azul, corBranca, corBranca},
+         {azul, corBranca, corBranca}},
         // A double click on a box is its two releases.
         {"left on an empty box", caixa1, Qt::LeftButton, vazia, vazia},
         {"left on a seco box", caixaX, Qt::LeftButton, {corBranca, azul, corBranca}, {corBranca, azul, corBranca}},
         {"right on a box beside a seco", caixaX, Qt::RightButton, {azul, corBranca, corBranca}, vazia},
-        {"right on a pelo-menos box", caixa2, Qt::RightButton, {corBranca, corBranca, amarelo}, {corBranca, corBranca, amarelo}},
+        {"right on a pelo-menos box",
+         caixa2,
+         Qt::RightButton,
+         {corBranca, corBranca, amarelo},
+         {corBranca, corBranca, amarelo}},
         {"middle on an empty box", caixa1, Qt::MiddleButton, {corBranca, azul, corBranca}, vazia},
     };
     int i = 0;
@@ -250,7 +269,8 @@ TEST_F(Entrada, TheHelpOpensOnAPressAndReleaseBothOverTheQuestionMark)
     const Caso casos[] = {
         {"click", sobre, sobre, Qt::LeftButton, 1},
         {"pressed on it, released elsewhere", sobre, fora, Qt::LeftButton, 0},
-        {"pressed on it, dragged just past its edge", sobre, ponto(rotulo, {rotulo->width() + 2, 2}), Qt::LeftButton, 0},
+        {"pressed on it, dragged just past its edge", sobre, ponto(rotulo, {rotulo->width() + 2, 2}), Qt::LeftButton,
+         0},
         {"pressed elsewhere, released on it", fora, sobre, Qt::LeftButton, 0},
         {"right button", sobre, sobre, Qt::RightButton, 0},
     };

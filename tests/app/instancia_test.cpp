@@ -124,7 +124,7 @@ TEST(InstanciaUnica, PrivateFolderIsUsedOnlyWhenItIsTheUsersAlone)
     struct Caso {
         const char* nome;
         std::function<void(const QString& pasta, const QString& fora)> preparar;
-        QString razao;  // empty: the folder is used
+        QString razao;    // empty: the folder is used
         mode_t modo = 0;  // the used folder's mode afterwards
     };
     const auto criar = criarPasta;
@@ -196,7 +196,8 @@ TEST(InstanciaUnica, RefusalSaysWhatAndWhatToDo)
 
     InstanciaPorTrava semPai(QList<InstanciaPorTrava::Pasta>{{base.filePath(u"nao-existe/quinvara-0"_s), true}});
     ASSERT_EQ(semPai.verificar(), Situacao::Recusada);
-    EXPECT_TRUE(semPai.motivo().contains(u"não pôde ser criada ("_s + QString::fromLocal8Bit(std::strerror(ENOENT)) + u')'))
+    EXPECT_TRUE(
+        semPai.motivo().contains(u"não pôde ser criada ("_s + QString::fromLocal8Bit(std::strerror(ENOENT)) + u')'))
         << semPai.motivo().toStdString();
 }
 

@@ -53,8 +53,8 @@ public:
     RelogioFixo relogio;
     SeletorFalso seletor;
     InstanciaFalsa instancia;
-    QTemporaryDir pasta;          // the executable's folder
-    QTemporaryDir configuracao;   // the player's, whose subfolder "quinvara" is made on use
+    QTemporaryDir pasta;         // the executable's folder
+    QTemporaryDir configuracao;  // the player's, whose subfolder "quinvara" is made on use
     std::optional<int> codigoEncerramento;
     std::unique_ptr<Form1> janela;
 };

@@ -115,8 +115,8 @@ protected:
 
         // Frames and the controls inside them, in twips from the frame's corner.
         const std::vector<std::pair<Fator, QWidget*>> simples{
-            {frame2, j().Frame2}, {combo1, j().Combo1}, {combo2, j().Combo2}, {command1, j().Command1},
-            {label5, j().Label5}, {frame1, j().Frame1}, {command2, j().Command2}, {text2, j().Text2},
+            {frame2, j().Frame2}, {combo1, j().Combo1},   {combo2, j().Combo2},     {command1, j().Command1},
+            {label5, j().Label5}, {frame1, j().Frame1},   {command2, j().Command2}, {text2, j().Text2},
             {label9, j().Label9}, {label11, j().Label11},
         };
         for (const auto& [f, w] : simples)
@@ -130,7 +130,7 @@ protected:
             const double topo = i * h;
             const std::vector<std::pair<Fator, QWidget*>> linha{
                 {picture1, j().Picture1[i]}, {label1, j().Label1[i]}, {picture2, j().Picture2[i]},
-                {label6, j().Label6[i]}, {label2, j().Label2[i]}, {picture3, j().Picture3[i]},
+                {label6, j().Label6[i]},     {label2, j().Label2[i]}, {picture3, j().Picture3[i]},
             };
             for (const auto& [f, w] : linha) {
                 Esperado e = daTabela(f);
@@ -176,7 +176,7 @@ TEST_F(LayoutNaJanela, CadaControleNoSeuLugarEmVariosTamanhos)
 {
     struct Tamanho {
         const char* nome;
-        QSize externo;  // pixels, frame and menu bar included
+        QSize externo;        // pixels, frame and menu bar included
         bool listaSemAltura;  // the list's height would come out negative
     };
     const Tamanho tamanhos[] = {
@@ -201,7 +201,7 @@ TEST_F(LayoutNaJanela, NoTamanhoDeReferenciaOsNumerosDaTabela)
     ASSERT_DOUBLE_EQ(twipsY(), 15);
     // The table's integers themselves, and the lower area the reference size gives.
     EXPECT_EQ(j().Frame2->geometry(), QRect(856, 56, 305, 145));
-    EXPECT_EQ(j().Combo1->geometry(), QRect(32, 16, 265, 21));  // 480, 240, 3975, 315 twips
+    EXPECT_EQ(j().Combo1->geometry(), QRect(32, 16, 265, 21));    // 480, 240, 3975, 315 twips
     EXPECT_EQ(j().Command2->geometry(), QRect(192, 40, 97, 17));  // 2880, 600, 1455, 255 twips
     EXPECT_EQ(j().Picture2[0]->geometry(), QRect(360, 0, 17, 17));
     EXPECT_EQ(j().Label1[13]->geometry(), QRect(72, 13 * 27, 273, 27));
@@ -233,12 +233,12 @@ TEST_F(LayoutNaJanela, MaisLargaSoMudaOsLados)
 {
     ASSERT_TRUE(redimensionarExterno(&j(), {1173, 790}));
     const double esquerdaNaCriacao = larguraNaCriacao * label3.nL / 17595;
-    QList<QWidget*> todos{j().Check1, j().Check2, j().Frame2, j().Combo1, j().Combo2, j().Command1, j().Label5,
-                          j().Frame1, j().Command2, j().Text2, j().Label9, j().List1, j().Label11, j().Label10,
-                          j().Label7, j().Label4};
+    QList<QWidget*> todos{j().Check1,  j().Check2,  j().Frame2,   j().Combo1, j().Combo2, j().Command1,
+                          j().Label5,  j().Frame1,  j().Command2, j().Text2,  j().Label9, j().List1,
+                          j().Label11, j().Label10, j().Label7,   j().Label4};
     for (int i = 0; i < 14; ++i)
-        todos << j().Label1[i] << j().Label2[i] << j().Label3[i] << j().Label6[i] << j().Picture1[i]
-              << j().Picture2[i] << j().Picture3[i];
+        todos << j().Label1[i] << j().Label2[i] << j().Label3[i] << j().Label6[i] << j().Picture1[i] << j().Picture2[i]
+              << j().Picture3[i];
     QList<int> topos;
     for (QWidget* w : todos)
         topos << w->y();

@@ -105,7 +105,8 @@ TEST_P(LinhaEnorme, CabeEmQuatroBytesPorCaractereEApareceInteira)
     QFont fonte = j.List1->font();
     fonte.setKerning(false);
     const QFontMetricsF medidas(fonte, j.List1->viewport());
-    const qreal largura = double((caracteres - final.size()) / trecho.size()) * medidas.horizontalAdvance(QString::fromLatin1(trecho))
+    const qreal largura = double((caracteres - final.size()) / trecho.size())
+                              * medidas.horizontalAdvance(QString::fromLatin1(trecho))
                           + medidas.horizontalAdvance(QString::fromLatin1(final));
     const int vista = j.List1->viewport()->width();
     EXPECT_NEAR(rolagem->maximum(), largura - vista, 16) << "the scroll must end where the line ends";

@@ -82,8 +82,9 @@ QList<int> iniciosDasFileiras(ListaTexto* lista, const QImage& vista)
     return inicios;
 }
 
-const std::pair<const char*, std::array<QLabel*, linhasTabuleiro> Form1::*> familias[] = {
-    {"Label1", &Form1::Label1}, {"Label6", &Form1::Label6}, {"Label2", &Form1::Label2}};
+const std::pair<const char*, std::array<QLabel*, linhasTabuleiro> Form1::*> familias[] = {{"Label1", &Form1::Label1},
+                                                                                          {"Label6", &Form1::Label6},
+                                                                                          {"Label2", &Form1::Label2}};
 
 // A name in Hebrew or Arabic moves nothing: Label1 starts at its left and
 // Label2 ends at its right as on every row, and the figures stay where the
@@ -126,7 +127,8 @@ TEST_F(LinhasEstranhas, NomesDaDireitaParaAEsquerdaNaoMovemOsTextosDaLinha)
                     == esquerda0.copy(0, 0, percentual, esquerda0.height()))
             << "Label1's percentage must stand first, where the other rows have it";
         const int x = direita.width() - percentual;
-        EXPECT_TRUE(direita.copy(x, 0, percentual, direita.height()) == direita0.copy(x, 0, percentual, direita0.height()))
+        EXPECT_TRUE(direita.copy(x, 0, percentual, direita.height())
+                    == direita0.copy(x, 0, percentual, direita0.height()))
             << "Label2's percentage must stand last, where the other rows have it";
     }
 }
@@ -149,7 +151,8 @@ TEST_F(LinhasEstranhas, LinhasDaDireitaParaAEsquerdaComecamAEsquerdaNasDuasLista
             emForm2 = iniciosDasFileiras(f->List1, pintado(f->List1->viewport()));
         modal->close();
     });
-    QTest::mouseClick(j().List1->viewport(), Qt::LeftButton, {}, j().List1->visualRect(j().List1->model()->index(0, 0)).center());
+    QTest::mouseClick(j().List1->viewport(), Qt::LeftButton, {},
+                      j().List1->visualRect(j().List1->model()->index(0, 0)).center());
     ASSERT_EQ(emForm2.size(), 3);
     for (const int inicio : emForm2.mid(1))
         EXPECT_NEAR(inicio, emForm2[0], 3) << "every line of Form2 starts at the left";
@@ -161,7 +164,9 @@ TEST_F(LinhasEstranhas, LinhasDaDireitaParaAEsquerdaComecamAEsquerdaNasDuasLista
 // when it is opened is the line received.
 TEST_F(LinhasEstranhas, ControlesDesenhadosComoFigurasCadaLinhaNaSuaFileira)
 {
-    const QByteArray comControles = QByteArray("Fla\nmengo\r\n4\a5\r\n3\r0\r\nVas\x1b") + "co\r\n2\xE2\x80\xA8" "5\r\n\r\n";
+    const QByteArray comControles = QByteArray("Fla\nmengo\r\n4\a5\r\n3\r0\r\nVas\x1b")
+                                    + "co\r\n2\xE2\x80\xA8"
+                                      "5\r\n\r\n";
     iniciar(comControles + bloco(u"Fla\u240Amengo"_s, u"4\u24075"_s, u"3\u240D0"_s, u"Vas\u241Bco"_s, u"2\u24245"_s)
             + comControles + concursoDeTeste(11));
     for (const auto& [nome, familia] : familias) {
@@ -179,9 +184,10 @@ TEST_F(LinhasEstranhas, ControlesDesenhadosComoFigurasCadaLinhaNaSuaFileira)
     const QByteArray recebidas = QByteArray("antes;1\r\nmeio\nquebrado\nem tres;2\r\nsino\a esc\x1b nul") + '\0'
                                  + " del\x7f cr\r fim;3\r\nnel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9 vt\v ff\f;4\r\n"
                                  + "tab\tfica;5\r\ndepois;6\r\n";
-    const QByteArray figuras = u"antes;1\r\nmeio\u240Aquebrado\u240Aem tres;2\r\nsino\u2407 esc\u241B nul\u2400 del\u2421"
-                               u" cr\u240D fim;3\r\nnel\uFFFD ls\u2424 ps\u2424 vt\u240B ff\u240C;4\r\ntab\tfica;5\r\n"
-                               u"depois;6\r\n"_s.toUtf8();
+    const QByteArray figuras =
+        u"antes;1\r\nmeio\u240Aquebrado\u240Aem tres;2\r\nsino\u2407 esc\u241B nul\u2400 del\u2421"
+        u" cr\u240D fim;3\r\nnel\uFFFD ls\u2424 ps\u2424 vt\u240B ff\u240C;4\r\ntab\tfica;5\r\n"
+        u"depois;6\r\n"_s.toUtf8();
     const auto pesquisar = [this](const QByteArray& corpo) {
         resposta = corpo;
         QTest::mouseClick(j().Command1, Qt::LeftButton);

@@ -38,8 +38,9 @@ TEST(Maximizar, OPedidoDeMaximizarDeixaAJanelaComoEstava)
     j.windowHandle()->setWindowStates(j.windowHandle()->windowStates() ^ Qt::WindowMaximized);
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < 5000
-           && !(vigia.visto && !(j.windowState() & Qt::WindowMaximized) && j.size() == antes && j.Label1[13]->y() == topo))
+    while (
+        relogio.elapsed() < 5000
+        && !(vigia.visto && !(j.windowState() & Qt::WindowMaximized) && j.size() == antes && j.Label1[13]->y() == topo))
         QTest::qWait(5);
     const bool visto = vigia.visto;
     EXPECT_TRUE(visto) << "the platform never maximised the window: nothing was tried";

@@ -139,7 +139,8 @@ TEST(Partida, FirstStartCreatesAnEmptyThemeFileAndShowsTheDefaultTheme)
 TEST(Partida, StoredTwoClickStateIsRestoredAndTheFileKeepsItsBytes)
 {
     JanelaTeste t;
-    const QByteArray registro = QByteArray::fromHex("0000ff00ffff0000ff000000ffffff00000000000000" "0100");
+    const QByteArray registro = QByteArray::fromHex("0000ff00ffff0000ff000000ffffff00000000000000"
+                                                    "0100");
     {
         QFile f(t.pasta.filePath(u"cores.bin"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -157,7 +158,8 @@ TEST(Partida, TickingTwoClicksIsStoredAtOnce)
     t.janela->Check1->setChecked(true);
     const QByteArray bytes = lerArquivo(t.pasta.filePath(u"cores.bin"_s));
     ASSERT_EQ(bytes.size(), 24);
-    EXPECT_EQ(bytes.toHex(), QByteArray("0000ff00ffff0000ff000000ffffff00000000000000" "0100"));
+    EXPECT_EQ(bytes.toHex(), QByteArray("0000ff00ffff0000ff000000ffffff00000000000000"
+                                        "0100"));
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ TEST(PastaDeExecucao, SemXdgRuntimeDirASegundaPartidaNadaDiz)
     // Its transport module, where it looks for it beside its executable.
     const QString modulo = u"lib/quinvara/quinvara-curl.so"_s;
     ASSERT_TRUE(QDir(programa.path()).mkpath(u"lib/quinvara"_s));
-    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(EXECUTAVEL_QUINVARA)).dir().filePath(modulo),
-                            programa.filePath(modulo)));
+    ASSERT_TRUE(
+        QFile::copy(QFileInfo(QStringLiteral(EXECUTAVEL_QUINVARA)).dir().filePath(modulo), programa.filePath(modulo)));
     // The first instance: its lock, held, in the user's private folder.
     const QString pasta = temporaria.path() + u"/quinvara-"_s + QString::number(::getuid());
     ASSERT_EQ(::mkdir(QFile::encodeName(pasta).constData(), 0700), 0);

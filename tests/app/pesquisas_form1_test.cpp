@@ -158,8 +158,8 @@ TEST_F(PesquisasNaJanela, RankingsShowTheirLinesWithTheGapAfterInv)
             modal->close();
         });
         entrada->trigger();
-        EXPECT_EQ(vistas, (QStringList{u"1. Loteria A"_s, u"    Investido: 10"_s, QString(), u"2. Loteria B"_s,
-                                       u"   Inv"_s}));
+        EXPECT_EQ(vistas,
+                  (QStringList{u"1. Loteria A"_s, u"    Investido: 10"_s, QString(), u"2. Loteria B"_s, u"   Inv"_s}));
     }
     const auto pedidos = t.servidor.pedidos();
     EXPECT_TRUE(pedidos[pedidos.size() - 2].linha.startsWith("GET /controle.php?rankings=user="));
@@ -234,7 +234,8 @@ TEST_F(PesquisasNaJanela, KeysOnTheListRaiseClickOnlyWhenTheSelectionMoves)
             j.List1->selecionar(caso.antes);
         ASSERT_EQ(j.List1->indiceSelecionado(), caso.antes);
         int cliques = 0;
-        const QMetaObject::Connection contar = QObject::connect(j.List1, &ListaTexto::clique, [&cliques] { ++cliques; });
+        const QMetaObject::Connection contar = QObject::connect(j.List1, &ListaTexto::clique,
+                                                                [&cliques] { ++cliques; });
         QTest::keyClick(j.List1, caso.tecla);
         QObject::disconnect(contar);
         EXPECT_EQ(j.List1->indiceSelecionado(), caso.depois);
@@ -428,8 +429,8 @@ TEST_F(PesquisasNaJanela, ListaVistaVaziaSobProcurandoEnquantoOPedidoEspera)
 TEST_F(PesquisasNaJanela, LinhasLongasInteirasNasDuasListas)
 {
     Form1& j = *t.janela;
-    const QString longa = u"Loteria Boa Sorte - São Paulo/SP - 3 duplos 2 triplos - R$ 12,50 - 40 cotas - "_s
-                              .repeated(3)
+    const QString longa = u"Loteria Boa Sorte - São Paulo/SP - 3 duplos 2 triplos - R$ 12,50 - 40 cotas - "_s.repeated(
+                              3)
                           + u";100001"_s;
     const QStringList linhas{u"curta;1"_s, longa, u"média;22"_s};
     resposta = linhas.join(u"\r\n"_s).toUtf8() + "\r\n";
@@ -487,7 +488,9 @@ TEST_F(PesquisasNaJanela, ControlesDeDirecaoNaoAgemEVoltamComoVieram)
 
     j.List1->definirLinhas({invertida});
     j.List1->selecionar(0);
-    resposta = "\xE2\x80\xAE" "Rua A, 10\r\nBairro \xE2\x80\x8F" "Centro";
+    resposta = "\xE2\x80\xAE"
+               "Rua A, 10\r\nBairro \xE2\x80\x8F"
+               "Centro";
     QImage comControles, semControles;
     QStringList guardadas;
     const auto abrir = [&](QImage& imagem) {

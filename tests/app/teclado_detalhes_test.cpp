@@ -162,20 +162,21 @@ TEST_F(DetalhesPeloTeclado, OsNomesNaoMudamUmPixel)
 {
     j().List1->definirLinhas({u"Loteria Sorte;1"_s});
     j().List1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(naJanelaModal<Form2>([&] { tecla(Qt::Key_Down); }, [&](Form2& f) {
-        const auto pintura = [&f] {
-            f.repaint();
-            QApplication::processEvents();
-            return copiarSuperficie(superficiePintada(&f));
-        };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pintura().isNull(); }, 5000));
-        const QImage lida = pintura();
-        {
-            Anuncios ativo;
-            percorrerArvore(QAccessible::queryAccessibleInterface(&f));
-        }
-        EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
-    }));
+    ASSERT_TRUE(naJanelaModal<Form2>([&] { tecla(Qt::Key_Down); },
+                                     [&](Form2& f) {
+                                         const auto pintura = [&f] {
+                                             f.repaint();
+                                             QApplication::processEvents();
+                                             return copiarSuperficie(superficiePintada(&f));
+                                         };
+                                         ASSERT_TRUE(QTest::qWaitFor([&] { return !pintura().isNull(); }, 5000));
+                                         const QImage lida = pintura();
+                                         {
+                                             Anuncios ativo;
+                                             percorrerArvore(QAccessible::queryAccessibleInterface(&f));
+                                         }
+                                         EXPECT_TRUE(pintura() == lida) << "walking the tree changed what is painted";
+                                     }));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ std::string quem(const QWidget* w)
 {
     if (!w)
         return "nothing";
-    return std::string(w->metaObject()->className()) + " \"" + nomeAcessivel(const_cast<QWidget*>(w)).toStdString() + "\"";
+    return std::string(w->metaObject()->className()) + " \"" + nomeAcessivel(const_cast<QWidget*>(w)).toStdString()
+           + "\"";
 }
 
 QByteArray lerCoresBin(const QString& pasta)
@@ -210,11 +211,12 @@ TEST_F(EditorPeloTeclado, UmLeitorDeTelaOuveCadaAmostraPelaLegendaESuaCor)
             lidos << janela->child(k)->text(QAccessible::Name);
         const QString check1 = u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s;
         EXPECT_EQ(lidos, (QStringList{legendas[0], legendas[0], legendas[1], legendas[1], legendas[2], legendas[2],
-                                      legendas[3], legendas[3], check1, legendas[4], legendas[4],
-                                      u"Restaurar Padrão"_s, u"Salvar"_s}));
+                                      legendas[3], legendas[3], check1, legendas[4], legendas[4], u"Restaurar Padrão"_s,
+                                      u"Salvar"_s}));
 
         const QStringList cores{u"azul: vermelho 0, verde 0, azul 255"_s, u"amarelo: vermelho 255, verde 255, azul 0"_s,
-                                u"vermelho: vermelho 255, verde 0, azul 0"_s, u"branco: vermelho 255, verde 255, azul 255"_s,
+                                u"vermelho: vermelho 255, verde 0, azul 0"_s,
+                                u"branco: vermelho 255, verde 255, azul 255"_s,
                                 u"azul escuro: vermelho 16, verde 32, azul 64"_s};
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
@@ -242,7 +244,8 @@ TEST_F(EditorPeloTeclado, UmLeitorDeTelaOuveCadaAmostraPelaLegendaESuaCor)
         ASSERT_NE(acoes, nullptr);
         acoes->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(f.corAmostra(2), 0x00008000);
-        EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[2]), QStringList{u"verde escuro: vermelho 0, verde 128, azul 0"_s});
+        EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[2]),
+                  QStringList{u"verde escuro: vermelho 0, verde 128, azul 0"_s});
         EXPECT_TRUE(anuncios.nomesMudados(f.Picture1[2]).isEmpty()) << "the legend stays the name";
         // The same colour again, a cancel, another swatch's Space: nothing new to hear of this one.
         anuncios.lista.clear();
@@ -252,14 +255,16 @@ TEST_F(EditorPeloTeclado, UmLeitorDeTelaOuveCadaAmostraPelaLegendaESuaCor)
         t.seletor.resposta = cinza;
         QTest::keyClick(foco(), Qt::Key_Space);
         EXPECT_TRUE(anuncios.descricoesMudadas(f.Picture1[2]).isEmpty());
-        EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[1]), QStringList{u"cinza: vermelho 128, verde 128, azul 128"_s});
+        EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[1]),
+                  QStringList{u"cinza: vermelho 128, verde 128, azul 128"_s});
         // Restaurar Padrão says the default colours again.
         anuncios.lista.clear();
         tabAte(f.Command2);
         QTest::keyClick(foco(), Qt::Key_Space);
         EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[2]), QStringList{cores[2]});
         EXPECT_EQ(anuncios.descricoesMudadas(f.Picture1[4]), QStringList{u"preto: vermelho 0, verde 0, azul 0"_s});
-        EXPECT_TRUE(anuncios.descricoesMudadas(f.Picture1[0]).isEmpty()) << "a swatch whose colour stays is not announced";
+        EXPECT_TRUE(anuncios.descricoesMudadas(f.Picture1[0]).isEmpty())
+            << "a swatch whose colour stays is not announced";
     }));
     EXPECT_EQ(t.mensageiro.mensagens, QStringList{u"restaurado"_s});
 }
@@ -336,8 +341,8 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
             const QImage inicial = pintura();
             for (int i = 0; i < 5; ++i) {
                 const Tinta tinta = tintaDoAnel(inicial, anelDe(f.Picture1[i]), anelDe(f.Picture1[i]).fora);
-                EXPECT_EQ(tinta.brancos + tinta.outros, 0) << "swatch " << i << (i == 0 ? ", which has the focus," : "")
-                                                   << " has a ring before any key";
+                EXPECT_EQ(tinta.brancos + tinta.outros, 0)
+                    << "swatch " << i << (i == 0 ? ", which has the focus," : "") << " has a ring before any key";
             }
             // The mouse: the dialog cancelled on a swatch (the focus stays where it was), the check
             // box ticked and cleared (it takes the focus, as Qt's controls do on a click).
@@ -368,15 +373,16 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
                 for (const QRect& lado : ladosDoAnel(a)) {
                     const Tinta tinta = tintaDoAnel(vista, a, lado);
                     const int quarto = lado.width() * lado.height() / 4;
-                    EXPECT_GT(tinta.brancos, quarto) << "the side of the ring at " << lado.x() << ", " << lado.y()
-                                                     << " is not half white checks";
-                    EXPECT_GT(tinta.pretos, quarto) << "the side of the ring at " << lado.x() << ", " << lado.y()
-                                                    << " is not half black checks";
+                    EXPECT_GT(tinta.brancos, quarto)
+                        << "the side of the ring at " << lado.x() << ", " << lado.y() << " is not half white checks";
+                    EXPECT_GT(tinta.pretos, quarto)
+                        << "the side of the ring at " << lado.x() << ", " << lado.y() << " is not half black checks";
                 }
                 const QRect folga = a.caixa.adjusted(-1, -1, 1, 1);
                 for (const QRect& faixa : {QRect(folga.topLeft(), QSize(folga.width(), 1)),
                                            QRect(folga.bottomLeft(), QSize(folga.width(), 1))})
-                    EXPECT_EQ(contarPixels(vista, faixa, Qt::black), faixa.width()) << "the ring keeps clear of the swatch";
+                    EXPECT_EQ(contarPixels(vista, faixa, Qt::black), faixa.width())
+                        << "the ring keeps clear of the swatch";
                 EXPECT_TRUE(vista.copy(a.caixa) == inicial.copy(a.caixa)) << "the swatch is drawn as without the ring";
                 // The other swatches' rings, but for the row they may share with this one.
                 for (int k = 0; k < 5; ++k) {
@@ -398,13 +404,16 @@ TEST_F(EditorPeloTeclado, OAnelDoFocoEhODoTabuleiroEmVoltaDaAmostra)
                 anelEmVolta(i, "Tab");
             }
             tabAte(f.Check1);
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                const QImage vista = pintura();
-                for (const CaixaCor* amostra : f.Picture1)
-                    if (vista.copy(anelDe(amostra).fora) != inicial.copy(anelDe(amostra).fora))
-                        return false;
-                return true;
-            }, 5000)) << "the ring must go when the focus leaves the swatches";
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QImage vista = pintura();
+                    for (const CaixaCor* amostra : f.Picture1)
+                        if (vista.copy(anelDe(amostra).fora) != inicial.copy(anelDe(amostra).fora))
+                            return false;
+                    return true;
+                },
+                5000))
+                << "the ring must go when the focus leaves the swatches";
         }));
     }
 }
@@ -436,8 +445,8 @@ TEST_F(EditorPeloTeclado, NadaDistoMudaUmPixelParaQuemUsaOMouse)
             f.Picture1[i]->raise();
             f.Label1[i]->raise();
         }
-        for (QWidget* w : {static_cast<QWidget*>(f.Check1), static_cast<QWidget*>(f.Command2),
-                           static_cast<QWidget*>(f.Command1)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(f.Check1), static_cast<QWidget*>(f.Command2), static_cast<QWidget*>(f.Command1)})
             w->raise();
         EXPECT_TRUE(pintura() == lida) << "the order for reading changed what is painted";
     }));

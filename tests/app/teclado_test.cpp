@@ -95,7 +95,8 @@ public:
             tecla(j().teclado().linha() < linha ? Qt::Key_Down : Qt::Key_Up);
         for (int n = 0; n < 3 && static_cast<int>(j().teclado().coluna()) != coluna; ++n)
             tecla(static_cast<int>(j().teclado().coluna()) < coluna ? Qt::Key_Right : Qt::Key_Left);
-        EXPECT_EQ(foco(), caixaDe(j(), linha, coluna)) << "the arrows did not reach row " << linha << ", column " << coluna;
+        EXPECT_EQ(foco(), caixaDe(j(), linha, coluna))
+            << "the arrows did not reach row " << linha << ", column " << coluna;
     }
     std::array<Cor, 42> caixas()
     {
@@ -127,30 +128,46 @@ struct Caso {
 };
 
 const Caso casos[] = {
-    {"Space marks seco, E clears it", false,
-     {{0, 0, Acao::Esquerdo, Qt::Key_Space}, {0, 0, Acao::Esquerdo, Qt::Key_E}}, {branco, branco, branco}},
-    {"three lefts make a triple", false,
+    {"Space marks seco, E clears it",
+     false,
+     {{0, 0, Acao::Esquerdo, Qt::Key_Space}, {0, 0, Acao::Esquerdo, Qt::Key_E}},
+     {branco, branco, branco}},
+    {"three lefts make a triple",
+     false,
      {{1, 0, Acao::Esquerdo, Qt::Key_Space}, {1, 1, Acao::Esquerdo, Qt::Key_E}, {1, 2, Acao::Esquerdo, Qt::Key_Space}},
      {azul, azul, azul}},
-    {"right on X of a triple leaves pelo menos alone", false,
-     {{2, 0, Acao::Linha, Qt::Key_T}, {2, 1, Acao::Direito, Qt::Key_D}}, {branco, amarelo, branco}},
-    {"the Menu key is the right button", false, {{3, 2, Acao::Direito, Qt::Key_Menu}}, {branco, branco, amarelo}},
-    {"Shift+F10 is the right button", false, {{4, 1, Acao::Direito, Qt::Key_F10, Qt::ShiftModifier}},
+    {"right on X of a triple leaves pelo menos alone",
+     false,
+     {{2, 0, Acao::Linha, Qt::Key_T}, {2, 1, Acao::Direito, Qt::Key_D}},
      {branco, amarelo, branco}},
-    {"middle sets contra and clears the row", false,
+    {"the Menu key is the right button", false, {{3, 2, Acao::Direito, Qt::Key_Menu}}, {branco, branco, amarelo}},
+    {"Shift+F10 is the right button",
+     false,
+     {{4, 1, Acao::Direito, Qt::Key_F10, Qt::ShiftModifier}},
+     {branco, amarelo, branco}},
+    {"middle sets contra and clears the row",
+     false,
      {{5, 0, Acao::Esquerdo, Qt::Key_Space}, {5, 1, Acao::Esquerdo, Qt::Key_Space}, {5, 2, Acao::Centro, Qt::Key_C}},
      {branco, branco, vermelho}},
-    {"a left on column 2 next to pelo menos", false,
-     {{6, 0, Acao::Direito, Qt::Key_D}, {6, 2, Acao::Esquerdo, Qt::Key_E}}, {branco, branco, azul}},
-    {"with Check2 the right button sets contra, and clears it", true,
+    {"a left on column 2 next to pelo menos",
+     false,
+     {{6, 0, Acao::Direito, Qt::Key_D}, {6, 2, Acao::Esquerdo, Qt::Key_E}},
+     {branco, branco, azul}},
+    {"with Check2 the right button sets contra, and clears it",
+     true,
      {{7, 0, Acao::Direito, Qt::Key_D}, {7, 0, Acao::Direito, Qt::Key_Menu}, {7, 1, Acao::Direito, Qt::Key_D}},
      {branco, vermelho, branco}},
-    {"T marks a row whose column 1 is unmarked, even over contra", false,
-     {{8, 2, Acao::Centro, Qt::Key_C}, {8, 1, Acao::Linha, Qt::Key_T}}, {azul, azul, azul}},
-    {"T on a row whose column 1 is seco clears it", false,
+    {"T marks a row whose column 1 is unmarked, even over contra",
+     false,
+     {{8, 2, Acao::Centro, Qt::Key_C}, {8, 1, Acao::Linha, Qt::Key_T}},
+     {azul, azul, azul}},
+    {"T on a row whose column 1 is seco clears it",
+     false,
      {{9, 0, Acao::Esquerdo, Qt::Key_Space}, {9, 1, Acao::Esquerdo, Qt::Key_Space}, {9, 2, Acao::Linha, Qt::Key_T}},
      {branco, branco, branco}},
-    {"a capital letter is the same key", false, {{13, 1, Acao::Esquerdo, Qt::Key_E, Qt::ShiftModifier}},
+    {"a capital letter is the same key",
+     false,
+     {{13, 1, Acao::Esquerdo, Qt::Key_E, Qt::ShiftModifier}},
      {branco, azul, branco}},
 };
 
@@ -164,10 +181,18 @@ void peloRato(JanelaDeTeclado& w, const Passo& p)
 {
     Form1& j = w.j();
     switch (p.acao) {
-    case Acao::Esquerdo: QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::LeftButton); break;
-    case Acao::Direito: QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::RightButton); break;
-    case Acao::Centro: QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::MiddleButton); break;
-    case Acao::Linha: QTest::mouseDClick(j.Label1[p.linha], Qt::LeftButton); break;
+    case Acao::Esquerdo:
+        QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::LeftButton);
+        break;
+    case Acao::Direito:
+        QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::RightButton);
+        break;
+    case Acao::Centro:
+        QTest::mouseClick(caixaDe(j, p.linha, p.coluna), Qt::MiddleButton);
+        break;
+    case Acao::Linha:
+        QTest::mouseDClick(j.Label1[p.linha], Qt::LeftButton);
+        break;
     }
 }
 
@@ -207,7 +232,8 @@ TEST(TecladoNoTabuleiro, CadaTeclaFazOQueOBotaoDoMouseFaz)
             EXPECT_EQ(codificarPalpites(teclas.j().tabuleiro(), cores), codificarPalpites(rato.j().tabuleiro(), cores));
             if (&tema == &temas[0]) {
                 const int linha = caso.passos.back().linha;
-                const std::array<Cor, 3> vista{caixaDe(teclas.j(), linha, 0)->cor(), caixaDe(teclas.j(), linha, 1)->cor(),
+                const std::array<Cor, 3> vista{caixaDe(teclas.j(), linha, 0)->cor(),
+                                               caixaDe(teclas.j(), linha, 1)->cor(),
                                                caixaDe(teclas.j(), linha, 2)->cor()};
                 EXPECT_EQ(vista, caso.linha);
             }
@@ -221,19 +247,29 @@ TEST(TecladoNoTabuleiro, AsSetasAndamDeCaixaEmCaixaSemDarAVolta)
     prepararAplicacao();
     JanelaDeTeclado w(temas[0]);
     ASSERT_TRUE(w.ok);
-    ASSERT_EQ(w.foco(), w.j().Picture1[0]) << "the window opens with the focus on the board's first box, not on "
-                                           << (w.foco() ? w.foco()->metaObject()->className() : "nothing") << " "
-                                           << (w.foco() && w.foco()->parentWidget() ? w.foco()->parentWidget()->metaObject()->className() : "");
+    ASSERT_EQ(w.foco(), w.j().Picture1[0])
+        << "the window opens with the focus on the board's first box, not on "
+        << (w.foco() ? w.foco()->metaObject()->className() : "nothing") << " "
+        << (w.foco() && w.foco()->parentWidget() ? w.foco()->parentWidget()->metaObject()->className() : "");
     const struct {
         Qt::Key tecla;
         Qt::KeyboardModifiers modificadores;
         int linha, coluna;
     } passos[] = {
-        {Qt::Key_Up, {}, 0, 0},           {Qt::Key_Left, {}, 0, 0},          {Qt::Key_Right, {}, 0, 1},
-        {Qt::Key_Right, {}, 0, 2},        {Qt::Key_Right, {}, 0, 2},         {Qt::Key_Down, {}, 1, 2},
-        {Qt::Key_Home, {}, 1, 0},         {Qt::Key_End, {}, 1, 2},           {Qt::Key_PageDown, {}, 13, 2},
-        {Qt::Key_Down, {}, 13, 2},        {Qt::Key_PageUp, {}, 0, 2},        {Qt::Key_End, Qt::ControlModifier, 13, 2},
-        {Qt::Key_Home, Qt::ControlModifier, 0, 0}, {Qt::Key_Down, Qt::KeypadModifier, 1, 0},
+        {Qt::Key_Up, {}, 0, 0},
+        {Qt::Key_Left, {}, 0, 0},
+        {Qt::Key_Right, {}, 0, 1},
+        {Qt::Key_Right, {}, 0, 2},
+        {Qt::Key_Right, {}, 0, 2},
+        {Qt::Key_Down, {}, 1, 2},
+        {Qt::Key_Home, {}, 1, 0},
+        {Qt::Key_End, {}, 1, 2},
+        {Qt::Key_PageDown, {}, 13, 2},
+        {Qt::Key_Down, {}, 13, 2},
+        {Qt::Key_PageUp, {}, 0, 2},
+        {Qt::Key_End, Qt::ControlModifier, 13, 2},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {Qt::Key_Down, Qt::KeypadModifier, 1, 0},
     };
     for (const auto& p : passos) {
         w.tecla(p.tecla, p.modificadores);
@@ -253,8 +289,8 @@ TEST(TecladoNoTabuleiro, OTabuleiroEhUmaParadaDoTabAntesDosOutrosControles)
     ASSERT_TRUE(w.ok);
     Form1& j = w.j();
     w.irPara(5, 2);
-    const std::vector<QWidget*> ordem{j.Check1, j.Check2, j.ajudaPeloTeclado, j.Combo1, j.Combo2, j.Command1,
-                                      j.Text2, j.Command2, j.List1, j.Picture3[5]};
+    const std::vector<QWidget*> ordem{j.Check1,   j.Check2, j.ajudaPeloTeclado, j.Combo1, j.Combo2,
+                                      j.Command1, j.Text2,  j.Command2,         j.List1,  j.Picture3[5]};
     for (QWidget* esperado : ordem) {
         w.tecla(Qt::Key_Tab);
         QWidget* visto = w.foco();
@@ -326,7 +362,8 @@ Vista vistaDe(Form1& j, CaixaCor* caixa)
 {
     const QImage* superficie = superficiePintada(&j);
     const QRect naJanela(caixa->mapTo(&j, QPoint(0, 0)), caixa->size());
-    const QRect anel = MarcaDeFoco::anelEm(naJanela) & QRect(QPoint(), superficie->size() / superficie->devicePixelRatio());
+    const QRect anel = MarcaDeFoco::anelEm(naJanela)
+                       & QRect(QPoint(), superficie->size() / superficie->devicePixelRatio());
     return {superficie->copy(naJanela), superficie->copy(anel)};
 }
 
@@ -376,7 +413,8 @@ TEST(TecladoNoTabuleiro, AMarcaDoFocoSoComOTecladoEmXadrezForaDaCaixa)
         EXPECT_EQ(w.foco(), j.Picture1[0]);
         const Vista antes1 = vistaDe(j, primeira);
         const Vista antes2 = vistaDe(j, segunda);
-        EXPECT_EQ(foraDaCaixa(antes2, fundo), 0) << "no mark of the focus before a key is used: only background around the box";
+        EXPECT_EQ(foraDaCaixa(antes2, fundo), 0)
+            << "no mark of the focus before a key is used: only background around the box";
         // Around the box that has the focus (its top stands under the menu bar, which has no pure white):
         // not one white check either.
         if (fundo != 0xFFFFFF) {

@@ -35,37 +35,41 @@ namespace {
 
 const QString crlf = u"\r\n"_s;
 
-const QString legenda = QStringList{
-    u"Comandos:"_s,
-    u"botões do mouse:"_s,
-    u"esquerdo - marcação azul"_s,
-    u"direito - marcação amarela"_s,
-    u"centro - marcação vermelha"_s,
-    QString(),
-    u"duplo clique no nome:"_s,
-    u"marca ou desmarca triplos"_s,
-    QString(),
-    u"marcações nas colunas:"_s,
-    u"azul: coluna seca"_s,
-    u"amarelo: seca ou cercada"_s,
-    u"vermelho: tudo menos essa"_s,
-}.join(crlf);
+const QString legenda =
+    QStringList{
+        u"Comandos:"_s,
+        u"botões do mouse:"_s,
+        u"esquerdo - marcação azul"_s,
+        u"direito - marcação amarela"_s,
+        u"centro - marcação vermelha"_s,
+        QString(),
+        u"duplo clique no nome:"_s,
+        u"marca ou desmarca triplos"_s,
+        QString(),
+        u"marcações nas colunas:"_s,
+        u"azul: coluna seca"_s,
+        u"amarelo: seca ou cercada"_s,
+        u"vermelho: tudo menos essa"_s,
+    }
+        .join(crlf);
 
-const QString ajuda = QStringList{
-    u"Jogos marcados em azul:"_s,
-    u"obrigatório. Exemplo: coluna1 marcada apenas , colunaX e coluna2 não aparecem."_s,
-    u"coluna1 e coluna2 marcados, coluna x não aparece"_s,
-    QString(),
-    u"Jogos marcados em amarelo:"_s,
-    u"desejável. Exemplo: coluna1 marcada, pode ser mostrado coluna1 e colunaX, ou duplo aberto, ou triplo. colunaX e coluna2 sem coluna1 não é mostrado"_s,
-    QString(),
-    u"Jogos marcados em vermelho:"_s,
-    u"restritivo. Exemplo: coluna1 marcada, pode ser mostrado colunaX e coluna2, ou só coluna2"_s,
-    QString(),
-    u"pesquisa por triplos:"_s,
-    u"Exemplo, você marcou 4 triplos, se tiver selecionado pra bater todos, os 4 jogos triplados devem aparecer, tendo ou não outros jogos."_s,
-    u"Se tiver selecionado 1 triplo pode estar errado, dentro dos 4 selecionados, no exemplo, a pesquisa mostrará jogos com ao menos 1 erro destes selecionados"_s,
-}.join(crlf);
+const QString ajuda =
+    QStringList{
+        u"Jogos marcados em azul:"_s,
+        u"obrigatório. Exemplo: coluna1 marcada apenas , colunaX e coluna2 não aparecem."_s,
+        u"coluna1 e coluna2 marcados, coluna x não aparece"_s,
+        QString(),
+        u"Jogos marcados em amarelo:"_s,
+        u"desejável. Exemplo: coluna1 marcada, pode ser mostrado coluna1 e colunaX, ou duplo aberto, ou triplo. colunaX e coluna2 sem coluna1 não é mostrado"_s,
+        QString(),
+        u"Jogos marcados em vermelho:"_s,
+        u"restritivo. Exemplo: coluna1 marcada, pode ser mostrado colunaX e coluna2, ou só coluna2"_s,
+        QString(),
+        u"pesquisa por triplos:"_s,
+        u"Exemplo, você marcou 4 triplos, se tiver selecionado pra bater todos, os 4 jogos triplados devem aparecer, tendo ou não outros jogos."_s,
+        u"Se tiver selecionado 1 triplo pode estar errado, dentro dos 4 selecionados, no exemplo, a pesquisa mostrará jogos com ao menos 1 erro destes selecionados"_s,
+    }
+        .join(crlf);
 
 QString juntar(const QStringList& itens)
 {
@@ -157,11 +161,13 @@ TEST_F(TextosNaJanela, CadaTextoFixoInteiro)
                  u"4 amarelos podem estar errados"_s, u"5 amarelos podem estar errados"_s})},
         {"menu bar", [&] { return textosDoMenu(j().menuBar()->actions()); },
          juntar({u"Ranking das Lotéricas"_s, u"configurações"_s, u"sobre"_s})},
-        {"menu Ranking das Lotéricas", [&] { return textosDoMenu(j().menuBar()->actions().value(0)->menu()->actions()); },
+        {"menu Ranking das Lotéricas",
+         [&] { return textosDoMenu(j().menuBar()->actions().value(0)->menu()->actions()); },
          juntar({u"Por Secos"_s, u"Pontos Totais"_s})},
         {"menu configurações", [&] { return textosDoMenu(j().menuBar()->actions().value(1)->menu()->actions()); },
          u"cores"_s},
-        {"row numbers", [&] {
+        {"row numbers",
+         [&] {
              QStringList numeros;
              for (QLabel* l : j().Label3)
                  numeros << l->text();
@@ -199,10 +205,10 @@ TEST_F(TextosNaJanela, TextosDoEditorDeCoresEDaJanelaDeLista)
     });
     escolherNoMenu(j().mnconfig, j().mncores);
     EXPECT_EQ(tituloEditor, u"Quinvara"_s);
-    EXPECT_EQ(juntar(editor), juntar({u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s,
-                                      u"Cor Textos"_s, u"Cor Fundo"_s,
-                                      u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s,
-                                      u"Restaurar Padrão"_s, u"Salvar"_s}));
+    EXPECT_EQ(juntar(editor),
+              juntar({u"Cor Colunas Secos"_s, u"Cor Colunas Pelo Menos"_s, u"Cor Colunas Contra"_s, u"Cor Textos"_s,
+                      u"Cor Fundo"_s, u"Cor do texto automático. ( inverte o brilho com a cor de fundo )"_s,
+                      u"Restaurar Padrão"_s, u"Salvar"_s}));
 
     QString tituloLista;
     resposta = "1. Loteria\r\n";

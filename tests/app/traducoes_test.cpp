@@ -68,7 +68,8 @@ TEST_F(TraducoesQt, TheColourDialogReadsInPortuguese)
     if (QGuiApplication::platformName() != u"wayland"_s)
         esperados << u"Selecionar cor na tela"_s;
     for (const QString& esperado : esperados)
-        EXPECT_TRUE(textos.contains(esperado)) << esperado.toStdString() << " not in " << textos.join(u" | "_s).toStdString();
+        EXPECT_TRUE(textos.contains(esperado))
+            << esperado.toStdString() << " not in " << textos.join(u" | "_s).toStdString();
 }
 
 TEST_F(TraducoesQt, TheTextBoxMenuReadsInPortuguese)

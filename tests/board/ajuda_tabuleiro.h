@@ -13,10 +13,14 @@ using LinhaMarcas = std::array<Marca, 3>;
 inline Cor corDe(Marca marca, const CoresMarcas& cores)
 {
     switch (marca) {
-    case Marca::Seco: return cores.secos;
-    case Marca::PeloMenos: return cores.peloMenos;
-    case Marca::Contra: return cores.contra;
-    case Marca::Nenhuma: break;
+    case Marca::Seco:
+        return cores.secos;
+    case Marca::PeloMenos:
+        return cores.peloMenos;
+    case Marca::Contra:
+        return cores.contra;
+    case Marca::Nenhuma:
+        break;
     }
     return corBranca;
 }

@@ -69,13 +69,19 @@ TEST(Concurso, LegendasDasLinhas)
         {"bloco de tres linhas", u"A\r\n45\r\n30"_s, {{0, {u"45 %     A"_s, u"1"_s, {}, u"30 %"_s}}}, {}},
         {"bloco de quatro linhas", u"A\r\n45\r\n30\r\nB"_s, {{0, {u"45 %     A"_s, u"1"_s, {}, u"30 %"_s}}}, {}},
         {"linhas depois da quinta ignoradas", exemplo + u"\r\nextra\r\nmais"_s, {{0, legendasExemplo}}, {}},
-        {"nada aparado nem convertido", u" A \r\n45,5\r\n 30\r\nB \r\n25.5 "_s,
-         {{0, {u"45,5 %      A "_s, u"1"_s, u"B      25.5  %"_s, u" 30 %"_s}}}, {}},
+        {"nada aparado nem convertido",
+         u" A \r\n45,5\r\n 30\r\nB \r\n25.5 "_s,
+         {{0, {u"45,5 %      A "_s, u"1"_s, u"B      25.5  %"_s, u" 30 %"_s}}},
+         {}},
         {"separador no inicio", sep + exemplo, {{1, {u"45 %     A"_s, u"2"_s, u"B     25 %"_s, u"30 %"_s}}}, {0}},
-        {"tres CR LF seguidos", exemplo + u"\r\n\r\n\r\n"_s + u"C\r\n50\r\n20\r\nD\r\n35"_s,
-         {{0, legendasExemplo}, {1, {u"C %     "_s, u"2"_s, u"20     D %"_s, u"50 %"_s}}}, {2}},
-        {"bloco sem CR LF pulado sem mover os seguintes", bloco(0) + sep + u"solto"_s + sep + sep + bloco(3),
-         {doBloco(0, 0), doBloco(3, 3)}, {1, 2, 4}},
+        {"tres CR LF seguidos",
+         exemplo + u"\r\n\r\n\r\n"_s + u"C\r\n50\r\n20\r\nD\r\n35"_s,
+         {{0, legendasExemplo}, {1, {u"C %     "_s, u"2"_s, u"20     D %"_s, u"50 %"_s}}},
+         {2}},
+        {"bloco sem CR LF pulado sem mover os seguintes",
+         bloco(0) + sep + u"solto"_s + sep + sep + bloco(3),
+         {doBloco(0, 0), doBloco(3, 3)},
+         {1, 2, 4}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -111,8 +117,13 @@ TEST(Concurso, LeiturasDasLegendasNaOrdemDoJogo)
         {"bloco inteiro", exemplo, u"A, 45 %"_s, u"empate, 30 %"_s, u"25 %, B"_s, u"A"_s, u"B"_s},
         {"duas linhas", u"A\r\n45"_s, u"A, 45 %"_s, {}, {}, u"A"_s, {}},
         {"tres linhas", u"A\r\n45\r\n30"_s, u"A, 45 %"_s, u"empate, 30 %"_s, {}, u"A"_s, {}},
-        {"quatro linhas: sem a porcentagem de fora", u"A\r\n45\r\n30\r\nB"_s, u"A, 45 %"_s, u"empate, 30 %"_s, {},
-         u"A"_s, {}},
+        {"quatro linhas: sem a porcentagem de fora",
+         u"A\r\n45\r\n30\r\nB"_s,
+         u"A, 45 %"_s,
+         u"empate, 30 %"_s,
+         {},
+         u"A"_s,
+         {}},
         {"deslocado por um CR LF a mais", u"\r\nC\r\n50\r\n20\r\nD"_s, u", C %"_s, u"empate, 50 %"_s, u"D %, 20"_s,
          QString(), u"20"_s},
         {"sem CR LF: nada", u"solto"_s, {}, {}, {}, {}, {}},
@@ -138,12 +149,8 @@ TEST(Concurso, ReconheceAResposta)
         QString resposta;
         bool concurso;
     } const casos[] = {
-        {u""_s, false},
-        {u"falha"_s, false},
-        {u"a\r\nb\r\n"_s, false},
-        {u"\r\r\n\n"_s, false},
-        {u"\r\n\r\n"_s, true},
-        {exemplo + sep + exemplo, true},
+        {u""_s, false},         {u"falha"_s, false},   {u"a\r\nb\r\n"_s, false},
+        {u"\r\r\n\n"_s, false}, {u"\r\n\r\n"_s, true}, {exemplo + sep + exemplo, true},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(ehConcurso(caso.resposta), caso.concurso) << caso.resposta.toStdString();

@@ -28,15 +28,27 @@ TEST(Leitura, NomeDaCaixaComAMarcaQueAPesquisaEnvia)
         QString quem;
         QString esperado;
     } casos[] = {
-        {"unmarked", coresPadrao, corBranca, 0, Coluna::Um, u"Vila Nova"_s, u"jogo 1, coluna 1, Vila Nova: sem marca"_s},
+        {"unmarked", coresPadrao, corBranca, 0, Coluna::Um, u"Vila Nova"_s,
+         u"jogo 1, coluna 1, Vila Nova: sem marca"_s},
         {"seco on X", coresPadrao, azul, 2, Coluna::X, u"empate"_s, u"jogo 3, coluna X, empate: seco"_s},
         {"pelo menos", coresPadrao, amarelo, 13, Coluna::Dois, u"Grêmio"_s, u"jogo 14, coluna 2, Grêmio: pelo menos"_s},
         {"contra, no team named", coresPadrao, vermelho, 10, Coluna::Um, QString(), u"jogo 11, coluna 1: contra"_s},
-        {"a colour of no kind", coresPadrao, 0x00123456, 4, Coluna::X, u"empate"_s, u"jogo 5, coluna X, empate: sem marca"_s},
-        {"secos = contra: read as contra, as the search sends it", {azul, amarelo, azul}, azul, 0, Coluna::Um, u"A"_s,
+        {"a colour of no kind", coresPadrao, 0x00123456, 4, Coluna::X, u"empate"_s,
+         u"jogo 5, coluna X, empate: sem marca"_s},
+        {"secos = contra: read as contra, as the search sends it",
+         {azul, amarelo, azul},
+         azul,
+         0,
+         Coluna::Um,
+         u"A"_s,
          u"jogo 1, coluna 1, A: contra"_s},
-        {"pelo menos white: every white box reads as pelo menos", {azul, corBranca, vermelho}, corBranca, 0,
-         Coluna::Dois, u"B"_s, u"jogo 1, coluna 2, B: pelo menos"_s},
+        {"pelo menos white: every white box reads as pelo menos",
+         {azul, corBranca, vermelho},
+         corBranca,
+         0,
+         Coluna::Dois,
+         u"B"_s,
+         u"jogo 1, coluna 2, B: pelo menos"_s},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);

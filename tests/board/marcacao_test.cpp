@@ -22,7 +22,8 @@ constexpr LinhaMarcas vizinhaAbaixo{Contra, Seco, Seco};
 void esperarLinha(const Tabuleiro& tabuleiro, int linha, const LinhaMarcas& marcas, const CoresMarcas& cores)
 {
     for (std::size_t c = 0; c < 3; ++c)
-        EXPECT_EQ(tabuleiro.cor(linha, colunasTabuleiro[c]), corDe(marcas[c], cores)) << "linha " << linha << ", coluna " << c;
+        EXPECT_EQ(tabuleiro.cor(linha, colunasTabuleiro[c]), corDe(marcas[c], cores))
+            << "linha " << linha << ", coluna " << c;
 }
 
 struct Transicao {
@@ -77,8 +78,8 @@ TEST(Marcacao, TabelaDeTransicoes)
 {
     for (const Transicao& t : transicoes) {
         for (std::size_t c = 0; c < 3; ++c) {
-            SCOPED_TRACE("botao " + std::to_string(static_cast<int>(t.botao)) + " check2 " + std::to_string(t.check2) +
-                         " antes " + std::to_string(static_cast<int>(t.clicada)) + " coluna " + std::to_string(c));
+            SCOPED_TRACE("botao " + std::to_string(static_cast<int>(t.botao)) + " check2 " + std::to_string(t.check2)
+                         + " antes " + std::to_string(static_cast<int>(t.clicada)) + " coluna " + std::to_string(c));
             Tabuleiro tabuleiro;
             pintarLinha(tabuleiro, linhaTeste - 1, vizinhaAcima, coresPadrao);
             pintarLinha(tabuleiro, linhaTeste, montarLinha(c, t.clicada, t.outras), coresPadrao);
@@ -105,7 +106,10 @@ Passo soltar(Coluna coluna, Botao botao, LinhaMarcas depois, bool check2 = false
 {
     return {false, coluna, botao, check2, depois};
 }
-Passo duplo(LinhaMarcas depois) { return {true, Coluna::Um, Botao::Esquerdo, false, depois}; }
+Passo duplo(LinhaMarcas depois)
+{
+    return {true, Coluna::Um, Botao::Esquerdo, false, depois};
+}
 
 struct Sequencia {
     const char* nome;
@@ -118,49 +122,77 @@ constexpr CoresMarcas secosIgualContra{0x000000FF, 0x0000FFFF, 0x000000FF};
 constexpr CoresMarcas secosBranco{corBranca, 0x0000FFFF, 0x000000FF};
 
 const Sequencia sequencias[] = {
-    {"tres esquerdos fazem triplo, esquerdo no X o desfaz", coresPadrao, {Nenhuma, Nenhuma, Nenhuma},
+    {"tres esquerdos fazem triplo, esquerdo no X o desfaz",
+     coresPadrao,
+     {Nenhuma, Nenhuma, Nenhuma},
      {soltar(Coluna::Um, Botao::Esquerdo, {Seco, Nenhuma, Nenhuma}),
       soltar(Coluna::X, Botao::Esquerdo, {Seco, Seco, Nenhuma}),
       soltar(Coluna::Dois, Botao::Esquerdo, {Seco, Seco, Seco}),
       soltar(Coluna::X, Botao::Esquerdo, {Seco, Nenhuma, Seco})}},
-    {"par de esquerdos em celula vazia", coresPadrao, {Seco, Nenhuma, PeloMenos},
+    {"par de esquerdos em celula vazia",
+     coresPadrao,
+     {Seco, Nenhuma, PeloMenos},
      {soltar(Coluna::X, Botao::Esquerdo, {Seco, Seco, Nenhuma}),
       soltar(Coluna::X, Botao::Esquerdo, {Seco, Nenhuma, Nenhuma})}},
-    {"par de esquerdos em celula seca", coresPadrao, {Seco, Seco, Nenhuma},
+    {"par de esquerdos em celula seca",
+     coresPadrao,
+     {Seco, Seco, Nenhuma},
      {soltar(Coluna::Um, Botao::Esquerdo, {Nenhuma, Seco, Nenhuma}),
       soltar(Coluna::Um, Botao::Esquerdo, {Seco, Seco, Nenhuma})}},
-    {"par de direitos em celula de outro tipo", coresPadrao, {Nenhuma, Seco, Seco},
+    {"par de direitos em celula de outro tipo",
+     coresPadrao,
+     {Nenhuma, Seco, Seco},
      {soltar(Coluna::Um, Botao::Direito, {PeloMenos, Nenhuma, Nenhuma}),
       soltar(Coluna::Um, Botao::Direito, {Nenhuma, Nenhuma, Nenhuma})}},
-    {"par de meios em celula contra", coresPadrao, {Nenhuma, Contra, Nenhuma},
+    {"par de meios em celula contra",
+     coresPadrao,
+     {Nenhuma, Contra, Nenhuma},
      {soltar(Coluna::X, Botao::Meio, {Nenhuma, Nenhuma, Nenhuma}),
       soltar(Coluna::X, Botao::Meio, {Nenhuma, Contra, Nenhuma})}},
-    {"par de direitos com check2 em celula pelo menos", coresPadrao, {PeloMenos, Nenhuma, Nenhuma},
+    {"par de direitos com check2 em celula pelo menos",
+     coresPadrao,
+     {PeloMenos, Nenhuma, Nenhuma},
      {soltar(Coluna::Um, Botao::Direito, {Contra, Nenhuma, Nenhuma}, true),
       soltar(Coluna::Um, Botao::Direito, {Nenhuma, Nenhuma, Nenhuma}, true)}},
-    {"direito no X de um triplo", coresPadrao, {Seco, Seco, Seco},
+    {"direito no X de um triplo",
+     coresPadrao,
+     {Seco, Seco, Seco},
      {soltar(Coluna::X, Botao::Direito, {Nenhuma, PeloMenos, Nenhuma})}},
-    {"esquerdo na coluna 2 com pelo menos na 1", coresPadrao, {PeloMenos, Nenhuma, Nenhuma},
+    {"esquerdo na coluna 2 com pelo menos na 1",
+     coresPadrao,
+     {PeloMenos, Nenhuma, Nenhuma},
      {soltar(Coluna::Dois, Botao::Esquerdo, {Nenhuma, Nenhuma, Seco})}},
-    {"meio desmarca contra", coresPadrao, {Nenhuma, Nenhuma, Contra},
+    {"meio desmarca contra",
+     coresPadrao,
+     {Nenhuma, Nenhuma, Contra},
      {soltar(Coluna::Dois, Botao::Meio, {Nenhuma, Nenhuma, Nenhuma})}},
-    {"meio troca pelo menos por contra", coresPadrao, {Nenhuma, PeloMenos, Nenhuma},
+    {"meio troca pelo menos por contra",
+     coresPadrao,
+     {Nenhuma, PeloMenos, Nenhuma},
      {soltar(Coluna::X, Botao::Meio, {Nenhuma, Contra, Nenhuma})}},
-    {"direito com check2 marca e desmarca contra", coresPadrao, {Nenhuma, Nenhuma, Nenhuma},
+    {"direito com check2 marca e desmarca contra",
+     coresPadrao,
+     {Nenhuma, Nenhuma, Nenhuma},
      {soltar(Coluna::Dois, Botao::Direito, {Nenhuma, Nenhuma, Contra}, true),
       soltar(Coluna::Dois, Botao::Direito, {Nenhuma, Nenhuma, Nenhuma}, true)}},
-    {"duplo clique com 1 vazia e 2 contra", coresPadrao, {Nenhuma, Nenhuma, Contra},
+    {"duplo clique com 1 vazia e 2 contra",
+     coresPadrao,
+     {Nenhuma, Nenhuma, Contra},
      {duplo({Seco, Seco, Seco}), duplo({Nenhuma, Nenhuma, Nenhuma})}},
-    {"duplo clique com 1 vazia e X e 2 secos", coresPadrao, {Nenhuma, Seco, Seco},
-     {duplo({Seco, Seco, Seco})}},
-    {"duplo clique com 1 e X secos", coresPadrao, {Seco, Seco, Nenhuma},
-     {duplo({Nenhuma, Nenhuma, Nenhuma})}},
-    {"duplo clique com 1 seca e o resto de outros tipos", coresPadrao, {Seco, PeloMenos, Contra},
+    {"duplo clique com 1 vazia e X e 2 secos", coresPadrao, {Nenhuma, Seco, Seco}, {duplo({Seco, Seco, Seco})}},
+    {"duplo clique com 1 e X secos", coresPadrao, {Seco, Seco, Nenhuma}, {duplo({Nenhuma, Nenhuma, Nenhuma})}},
+    {"duplo clique com 1 seca e o resto de outros tipos",
+     coresPadrao,
+     {Seco, PeloMenos, Contra},
      {duplo({Nenhuma, Nenhuma, Nenhuma})}},
     // Contra and Seco look alike here, so the expected rows are read as colours.
-    {"secos igual a contra: esquerdo em contra a desmarca", secosIgualContra, {Contra, Nenhuma, Nenhuma},
+    {"secos igual a contra: esquerdo em contra a desmarca",
+     secosIgualContra,
+     {Contra, Nenhuma, Nenhuma},
      {soltar(Coluna::Um, Botao::Esquerdo, {Nenhuma, Nenhuma, Nenhuma})}},
-    {"secos brancos: esquerdo em celula vazia a deixa branca", secosBranco, {Nenhuma, PeloMenos, Nenhuma},
+    {"secos brancos: esquerdo em celula vazia a deixa branca",
+     secosBranco,
+     {Nenhuma, PeloMenos, Nenhuma},
      {soltar(Coluna::Um, Botao::Esquerdo, {Nenhuma, PeloMenos, Nenhuma}),
       soltar(Coluna::Dois, Botao::Esquerdo, {Nenhuma, PeloMenos, Nenhuma})}},
 };
@@ -197,19 +229,24 @@ TEST(Marcacao, CadaCaixaPintadaAvisaATela)
         std::vector<Pintura> pinturas;
     };
     const Caso casos[] = {
-        {"seco em celula vazia", {Nenhuma, Nenhuma, Nenhuma},
+        {"seco em celula vazia",
+         {Nenhuma, Nenhuma, Nenhuma},
          [](Tabuleiro& t) { soltarBotao(t, 2, Coluna::X, Botao::Esquerdo, false, coresPadrao); },
          {{2, Coluna::X}, {2, Coluna::Um}, {2, Coluna::Dois}}},
-        {"seco preserva os secos vizinhos sem repinta-los", {Seco, Nenhuma, Nenhuma},
+        {"seco preserva os secos vizinhos sem repinta-los",
+         {Seco, Nenhuma, Nenhuma},
          [](Tabuleiro& t) { soltarBotao(t, 2, Coluna::X, Botao::Esquerdo, false, coresPadrao); },
          {{2, Coluna::X}, {2, Coluna::Dois}}},
-        {"desmarcar pinta so a celula", {Nenhuma, PeloMenos, Nenhuma},
+        {"desmarcar pinta so a celula",
+         {Nenhuma, PeloMenos, Nenhuma},
          [](Tabuleiro& t) { soltarBotao(t, 2, Coluna::X, Botao::Direito, false, coresPadrao); },
          {{2, Coluna::X}}},
-        {"contra pinta as tres", {Nenhuma, Nenhuma, Nenhuma},
+        {"contra pinta as tres",
+         {Nenhuma, Nenhuma, Nenhuma},
          [](Tabuleiro& t) { soltarBotao(t, 2, Coluna::Dois, Botao::Meio, false, coresPadrao); },
          {{2, Coluna::Dois}, {2, Coluna::Um}, {2, Coluna::X}}},
-        {"duplo clique pinta as tres", {Nenhuma, Nenhuma, Nenhuma},
+        {"duplo clique pinta as tres",
+         {Nenhuma, Nenhuma, Nenhuma},
          [](Tabuleiro& t) { duploCliqueNome(t, 2, coresPadrao); },
          {{2, Coluna::Um}, {2, Coluna::X}, {2, Coluna::Dois}}},
     };

@@ -27,7 +27,9 @@ struct Caso {
 constexpr Cor azul = 0x00FF0000, amarelo = 0x0000FFFF, vermelho = 0x000000FF, verde = 0x0000FF00, estranha = 0x00123456;
 
 const Caso casos[] = {
-    {"secos e pelo menos trocados mantem o tipo de cada marca", coresPadrao, {amarelo, azul, vermelho},
+    {"secos e pelo menos trocados mantem o tipo de cada marca",
+     coresPadrao,
+     {amarelo, azul, vermelho},
      {{0, Coluna::Um, azul, amarelo},
       {0, Coluna::X, amarelo, azul},
       {0, Coluna::Dois, vermelho, vermelho},
@@ -35,13 +37,19 @@ const Caso casos[] = {
       {13, Coluna::Dois, azul, amarelo},
       {7, Coluna::X, estranha, estranha}},
      corBranca},
-    {"contra muda e as outras ficam", coresPadrao, {azul, amarelo, verde},
+    {"contra muda e as outras ficam",
+     coresPadrao,
+     {azul, amarelo, verde},
      {{3, Coluna::Dois, vermelho, verde}, {4, Coluna::Um, azul, azul}, {5, Coluna::X, amarelo, amarelo}},
      corBranca},
-    {"cor antiga branca repinta toda caixa branca", {corBranca, amarelo, vermelho}, coresPadrao,
+    {"cor antiga branca repinta toda caixa branca",
+     {corBranca, amarelo, vermelho},
+     coresPadrao,
      {{2, Coluna::X, amarelo, amarelo}, {9, Coluna::Um, vermelho, vermelho}},
      azul},
-    {"caixa que bate com secos e contra antigos vira secos", {azul, amarelo, azul}, {verde, amarelo, vermelho},
+    {"caixa que bate com secos e contra antigos vira secos",
+     {azul, amarelo, azul},
+     {verde, amarelo, vermelho},
      {{1, Coluna::Um, azul, verde}, {12, Coluna::Dois, azul, verde}},
      corBranca},
 };
@@ -62,7 +70,8 @@ TEST(RepintarMarcas, CadaCaixaGuardaSeuTipo)
                 for (const Celula& c : caso.celulas)
                     if (c.linha == linha && c.coluna == coluna)
                         esperada = c.depois;
-                EXPECT_EQ(tabuleiro.cor(linha, coluna), esperada) << "linha " << linha << ", coluna " << static_cast<int>(coluna);
+                EXPECT_EQ(tabuleiro.cor(linha, coluna), esperada)
+                    << "linha " << linha << ", coluna " << static_cast<int>(coluna);
             }
         }
     }

@@ -75,7 +75,8 @@ TEST(ListaTexto, CadaLinhaInteiraEARolagemAteOFimDaMaisLarga)
           u"média;2"_s},
          true},
         {"mais larga em pixels com menos caracteres",
-         {repetir(u"il."_s, 60), repetir(u"WM"_s, 45) + u"|fim"_s, repetir(u"i"_s, 170)}, true},
+         {repetir(u"il."_s, 60), repetir(u"WM"_s, 45) + u"|fim"_s, repetir(u"i"_s, 170)},
+         true},
         {"a mais larga por último entre muitas",
          [] {
              QStringList l;
@@ -98,9 +99,8 @@ TEST(ListaTexto, CadaLinhaInteiraEARolagemAteOFimDaMaisLarga)
         {"acentos e pontuação", {u"ÁÉÍÓÚ ãõç — “aspas” … €"_s, repetir(u"ç"_s, 40), u"x"_s}, true},
         {"sorteadas: acentos, pontuação, grego, cirílico, símbolos de outra fonte",
          [] {
-             const QString alfabeto =
-                 u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ;.,-/$%&@#*()[]"
-                 u"áéíóúãõçâêôàüÁÉÍÓÚÃÕÇÂÊÔÀ ºª°§£€–—…‘’“”•ΩΣπЖЯфAVTeWaYofiffl✓★→"_s;
+             const QString alfabeto = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ;.,-/$%&@#*()[]"
+                                      u"áéíóúãõçâêôàüÁÉÍÓÚÃÕÇÂÊÔÀ ºª°§£€–—…‘’“”•ΩΣπЖЯфAVTeWaYofiffl✓★→"_s;
              QRandomGenerator sorteio(20240611);
              QStringList l;
              for (int i = 0; i < 3000; ++i) {

@@ -26,8 +26,7 @@ bool enviarTudo(int fd, const QByteArray& dados)
 {
     qsizetype enviado = 0;
     while (enviado < dados.size()) {
-        const ssize_t n = ::send(fd, dados.constData() + enviado,
-                                 size_t(dados.size() - enviado), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, dados.constData() + enviado, size_t(dados.size() - enviado), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -195,8 +194,7 @@ void ServidorBruto::atender(int fd)
     bool ok = false;
     const qsizetype tamanhoCorpo = pedido.cabecalho("Content-Length").toLongLong(&ok);
     if (ok && tamanhoCorpo > 0) {
-        if (iguaisSemCaixa(pedido.cabecalho("Expect"), "100-continue")
-            && buffer.size() == inicioCorpo)
+        if (iguaisSemCaixa(pedido.cabecalho("Expect"), "100-continue") && buffer.size() == inicioCorpo)
             enviarTudo(fd, "HTTP/1.1 100 Continue\r\n\r\n");
         if (!lerAte(fd, buffer, inicioCorpo + tamanhoCorpo))
             return;
@@ -215,8 +213,7 @@ void ServidorBruto::atender(int fd)
     if (resposta.silencio) {
         // Hold until the client gives up or the server stops.
         char lixo[256];
-        while (esperarLeitura(fd) && ::recv(fd, lixo, sizeof lixo, 0) > 0) {
-        }
+        while (esperarLeitura(fd) && ::recv(fd, lixo, sizeof lixo, 0) > 0) {}
         return;
     }
     enviarTudo(fd, cabecalhoResposta(resposta));

@@ -18,7 +18,7 @@
 class ServidorBruto {
 public:
     struct Pedido {
-        QByteArray linha;                              // the request line, without CR LF
+        QByteArray linha;                                     // the request line, without CR LF
         QList<std::pair<QByteArray, QByteArray>> cabecalhos;  // in order, as sent
         QByteArray corpo;
         QByteArray bruto;  // request line and header lines through CR LF CR LF, byte for byte
@@ -31,14 +31,14 @@ public:
         QByteArray corpo;
         QByteArray contentType = "text/plain; charset=utf-8";  // empty: no Content-Type line
         QList<std::pair<QByteArray, QByteArray>> cabecalhosExtra;
-        bool silencio = false;          // accept, read the request, then say nothing until stopped
-        bool cortarNoMeio = false;      // send half the body, then reset the connection
+        bool silencio = false;                          // accept, read the request, then say nothing until stopped
+        bool cortarNoMeio = false;                      // send half the body, then reset the connection
         std::chrono::milliseconds intervaloPorByte{0};  // trickle the body
         // An answer too large to hold, or one that keeps coming: after `corpo`, what
         // this returns, call after call, until it returns nothing or the client leaves.
         std::function<QByteArray()> maisCorpo;
         std::optional<qint64> tamanhoAnunciado;  // Content-Length instead of the size of `corpo`
-        bool semTamanho = false;  // no Content-Length: the body ends with the connection
+        bool semTamanho = false;                 // no Content-Length: the body ends with the connection
     };
 
     ServidorBruto();   // binds a free port, starts serving

@@ -76,8 +76,8 @@ void salvarNoEditor(Form1& j)
     j.mncores->trigger();
 }
 
-#define SEM_MONTAGEM_PULA(m) \
-    if (!(m).ok())           \
+#define SEM_MONTAGEM_PULA(m)                                                                                           \
+    if (!(m).ok())                                                                                                     \
     GTEST_SKIP() << "no private mount namespace here: " << (m).erro().toStdString()
 
 TEST(CoresDoJogador, PastaGravavelGuardaAoLadoDoExecutavel)
@@ -98,9 +98,9 @@ TEST(CoresDoJogador, PastaSoDeLeituraGuardaNaPastaDoJogador)
     struct Caso {
         const char* nome;
         AoLado aoLado;
-        bool jogadorJaTem;     // the player's own file, from an earlier run
-        RegistroCores visto;   // what the window shows
-        QByteArray inicial;    // the player's file after start-up
+        bool jogadorJaTem;    // the player's own file, from an earlier run
+        RegistroCores visto;  // what the window shows
+        QByteArray inicial;   // the player's file after start-up
     };
     const QByteArray jaGravado = serializarRegistro(temaDoJogador);
     const Caso casos[] = {
@@ -118,13 +118,18 @@ TEST(CoresDoJogador, PastaSoDeLeituraGuardaNaPastaDoJogador)
         const QByteArray outro = "# de outro programa, lido como cores seria um tema\n";
         escreverArquivo(alvo, outro);
         switch (c.aoLado) {
-        case AoLado::Nada: break;
+        case AoLado::Nada:
+            break;
         case AoLado::Tema:
             // With the player's file present, the one beside must not be what is read.
             escreverArquivo(caminhoCores(t), c.jogadorJaTem ? serializarRegistro(coresComPadrao()) : jaGravado);
             break;
-        case AoLado::Link: ASSERT_TRUE(QFile::link(alvo, caminhoCores(t))); break;
-        case AoLado::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(caminhoCores(t)).constData(), 0644), 0); break;
+        case AoLado::Link:
+            ASSERT_TRUE(QFile::link(alvo, caminhoCores(t)));
+            break;
+        case AoLado::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(caminhoCores(t)).constData(), 0644), 0);
+            break;
         }
         if (c.jogadorJaTem) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(doJogador(t)).path()));

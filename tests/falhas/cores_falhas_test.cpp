@@ -63,8 +63,7 @@ TEST(InterruptoresDanificados, QualquerValorDiferenteDeZeroLigaEOCliqueGrava1)
         const Cor texto = c.automatico != 0 ? calcularCorTexto(fundoClaro) : textoEscolhido;
         EXPECT_EQ(j.Label4->palette().color(QPalette::WindowText), qcor(texto));
         EXPECT_EQ(j.Check1->isChecked(), c.doisCliques != 0);
-        const QByteArray esperado =
-            c.doisCliques != 0 ? serializarRegistro(registroCom(c.automatico, 1)) : gravado;
+        const QByteArray esperado = c.doisCliques != 0 ? serializarRegistro(registroCom(c.automatico, 1)) : gravado;
         EXPECT_EQ(lerArquivo(caminhoCores(t)).toHex(' '), esperado.toHex(' '));
         EXPECT_TRUE(t.mensageiro.mensagens.isEmpty());
     }
@@ -109,8 +108,7 @@ TEST(CoresDiscoCheio, PadraoNaTelaEArquivoFicaVazio)
         QFile enchimento(t.pasta.filePath(u"enchimento"_s));
         ASSERT_TRUE(enchimento.open(QIODevice::WriteOnly));
         const QByteArray bloco(4096, 'x');
-        while (enchimento.write(bloco) == bloco.size() && enchimento.flush()) {
-        }
+        while (enchimento.write(bloco) == bloco.size() && enchimento.flush()) {}
     }
 
     ASSERT_TRUE(t.iniciar());

@@ -25,8 +25,10 @@ struct CasoPartida {
     bool inicia;
 };
 
-void PrintTo(const CasoPartida& c, std::ostream* os) { *os << c.nome; }
-
+void PrintTo(const CasoPartida& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 ServidorBruto::Resposta cortada()
 {
@@ -55,8 +57,10 @@ const CasoPartida casosPartida[] = {
     {"cortada no meio do corpo", cortada(), {falha, semDados}, false},
     {"status 404 vazio", resposta(404, ""), {falha, semDados}, false},
     {"302 para porta fechada", paraPortaFechada(), {falha, semDados}, false},
-    {"lixo binario sem separador", resposta(200, QByteArray("\x00\xff\r\n\x7f\x80\r\r\n\n", 10), "application/octet-stream"),
-     {semDados}, false},
+    {"lixo binario sem separador",
+     resposta(200, QByteArray("\x00\xff\r\n\x7f\x80\r\r\n\n", 10), "application/octet-stream"),
+     {semDados},
+     false},
     {"64 MiB sem tamanho", grandeSemTamanho(), {falha, semDados}, false},
     {"1 GiB anunciado", enormeAnunciada(), {falha, semDados}, false},
     {"2 KB a cada 100 ms por 3 s", lentaMasConstante(), {falha, semDados}, false},
@@ -99,7 +103,8 @@ void PrintTo(const Legendas& l, std::ostream* os)
 Legendas doTeste(int k)
 {
     const QString n = QString::number(k + 1);
-    return {u"4"_s + n + u" %     Time"_s + n + u"a"_s, u"3"_s + n + u" %"_s, u"Time"_s + n + u"b     2"_s + n + u" %"_s};
+    return {u"4"_s + n + u" %     Time"_s + n + u"a"_s, u"3"_s + n + u" %"_s,
+            u"Time"_s + n + u"b     2"_s + n + u" %"_s};
 }
 
 struct CasoConcurso {
@@ -108,7 +113,10 @@ struct CasoConcurso {
     QList<Legendas> linhas;  // rows past the end of the list show only their number
 };
 
-void PrintTo(const CasoConcurso& c, std::ostream* os) { *os << c.nome; }
+void PrintTo(const CasoConcurso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 QList<Legendas> primeiras(int n)
 {
@@ -123,9 +131,11 @@ const CasoConcurso casosConcurso[] = {
     {"10 blocos", concursoDeTeste(10), primeiras(10)},
     {"14 blocos", concursoDeTeste(14), primeiras(14)},
     {"16 blocos", concursoDeTeste(16), primeiras(14)},
-    {"utf-8 invalido nos nomes", "S\xe3o\r\n45\r\n30\r\nGr\xeamio\r\n25\r\n\r\n",
+    {"utf-8 invalido nos nomes",
+     "S\xe3o\r\n45\r\n30\r\nGr\xeamio\r\n25\r\n\r\n",
      {{u"45 %     S\uFFFDo"_s, u"30 %"_s, u"Gr\uFFFDmio     25 %"_s}}},
-    {"lixo binario com separador", QByteArray("\x00\xff\r\n\x80\x1b\r\n\r\n\xfe", 11),
+    {"lixo binario com separador",
+     QByteArray("\x00\xff\r\n\x80\x1b\r\n\r\n\xfe", 11),
      {{u"\uFFFD\x1b %     \0\uFFFD"_s, QString(), QString()}}},
 };
 

@@ -30,12 +30,14 @@ struct Caso {
     QStringList mensagensBusca;
     QStringList linhasBusca;
     QString rotuloBusca;
-    QStringList mensagensJanela;                // opening a line, then a ranking
+    QStringList mensagensJanela;              // opening a line, then a ranking
     std::optional<QStringList> linhasJanela;  // what the secondary window showed, each time
 };
 
-void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
-
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 ServidorBruto::Resposta cortada()
 {
@@ -66,27 +68,77 @@ const QStringList deLixo{u"\0\uFFFD\uFFFD"_s, u"\x01\uFFFD;\x1b[2J"_s};
 const QStringList gotas{u"a;1"_s, u"b;22"_s, u"c;333"_s};
 
 const Caso casos[] = {
-    {"recusada", std::nullopt, {falha, semResultados}, nada, semResultados, {falha, semDados, falha, semDados},
+    {"recusada",
+     std::nullopt,
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
      std::nullopt},
-    {"aceita e muda", muda(), {falha, semResultados}, nada, semResultados, {falha, semDados, falha, semDados},
+    {"aceita e muda",
+     muda(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
      std::nullopt},
-    {"cortada no meio do corpo", cortada(), {falha, semResultados}, nada, semResultados,
-     {falha, semDados, falha, semDados}, std::nullopt},
-    {"status 500", resposta(500, "erro interno"), {falha}, {u"erro interno"_s}, u"1 resultado"_s, {falha, falha},
+    {"cortada no meio do corpo",
+     cortada(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
+     std::nullopt},
+    {"status 500",
+     resposta(500, "erro interno"),
+     {falha},
+     {u"erro interno"_s},
+     u"1 resultado"_s,
+     {falha, falha},
      QStringList{u"erro interno"_s}},
-    {"status 404 vazio", resposta(404, ""), {falha, semResultados}, nada, semResultados, {falha, semDados, falha, semDados},
+    {"status 404 vazio",
+     resposta(404, ""),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
      std::nullopt},
-    {"302 para porta fechada", paraPortaFechada(), {falha, semResultados}, nada, semResultados,
-     {falha, semDados, falha, semDados}, std::nullopt},
-    {"64 MiB sem tamanho", grandeSemTamanho(), {falha, semResultados}, nada, semResultados,
-     {falha, semDados, falha, semDados}, std::nullopt},
-    {"1 GiB anunciado", enormeAnunciada(), {falha, semResultados}, nada, semResultados,
-     {falha, semDados, falha, semDados}, std::nullopt},
-    {"2 KB a cada 100 ms por 3 s", lentaMasConstante(), {falha, semResultados}, nada, semResultados,
-     {falha, semDados, falha, semDados}, std::nullopt},
+    {"302 para porta fechada",
+     paraPortaFechada(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
+     std::nullopt},
+    {"64 MiB sem tamanho",
+     grandeSemTamanho(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
+     std::nullopt},
+    {"1 GiB anunciado",
+     enormeAnunciada(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
+     std::nullopt},
+    {"2 KB a cada 100 ms por 3 s",
+     lentaMasConstante(),
+     {falha, semResultados},
+     nada,
+     semResultados,
+     {falha, semDados, falha, semDados},
+     std::nullopt},
     {"um byte a cada 20 ms", gotejada(), {}, gotas, u"3 resultados"_s, {}, gotas},
-    {"utf-8 invalido", resposta(200, "S\xe3o Jos\xe9;1\r\nok;2\r\n"), {}, {u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s},
-     u"2 resultados"_s, {}, QStringList{u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s}},
+    {"utf-8 invalido",
+     resposta(200, "S\xe3o Jos\xe9;1\r\nok;2\r\n"),
+     {},
+     {u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s},
+     u"2 resultados"_s,
+     {},
+     QStringList{u"S\uFFFDo Jos\uFFFD;1"_s, u"ok;2"_s}},
     {"lixo binario", resposta(200, lixo, "application/octet-stream"), {}, deLixo, u"2 resultados"_s, {}, deLixo},
 };
 
@@ -132,8 +184,8 @@ TEST_P(FalhaDoServidorEmUso, CadaPedidoMostraOQueVeioENadaSePerde)
         j.processarClique();
         j.menu_rank1->trigger();
         EXPECT_EQ(t.mensageiro.mensagens, c.mensagensJanela);
-        const QList<QStringList> esperadas =
-            c.linhasJanela ? QList<QStringList>{*c.linhasJanela, *c.linhasJanela} : QList<QStringList>{};
+        const QList<QStringList> esperadas = c.linhasJanela ? QList<QStringList>{*c.linhasJanela, *c.linhasJanela}
+                                                            : QList<QStringList>{};
         EXPECT_EQ(modais.vistas, esperadas);
     }
     EXPECT_EQ(retratar(t), antes) << "opening a line and a ranking leave the main window alone";

@@ -64,7 +64,8 @@ TEST(TravaRecusada, OProgramaDePastaTrocadaPorLinkNaoInicia)
     EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(processo.exitCode(), 1);
     const QString erro = QString::fromUtf8(processo.readAllStandardError());
-    EXPECT_TRUE(erro.contains(u"quinvara: o programa não foi iniciado: a pasta "_s + pasta + u" é um link simbólico."_s))
+    EXPECT_TRUE(
+        erro.contains(u"quinvara: o programa não foi iniciado: a pasta "_s + pasta + u" é um link simbólico."_s))
         << erro.toStdString();
     EXPECT_TRUE(QDir(alheia.path()).isEmpty()) << "something was made through the link";
 }

@@ -13,8 +13,8 @@ OpcoesTransporte TransporteTeste::opcoesCurtas(std::chrono::milliseconds ocioso)
     return opcoes;
 }
 
-QString TransporteTeste::enviar(const QString& caminho, const QString& corpo,
-                                const QString& metodo, const QString& cabecalhos)
+QString TransporteTeste::enviar(const QString& caminho, const QString& corpo, const QString& metodo,
+                                const QString& cabecalhos)
 {
     return transporte.enviarRequisicao(servidor.base() + caminho, corpo, metodo, cabecalhos);
 }

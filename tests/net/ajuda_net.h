@@ -15,8 +15,8 @@ class TransporteTeste : public ::testing::Test {
 protected:
     static OpcoesTransporte opcoesCurtas(std::chrono::milliseconds ocioso = std::chrono::seconds(10));
 
-    QString enviar(const QString& caminho, const QString& corpo = {},
-                   const QString& metodo = QStringLiteral("GET"), const QString& cabecalhos = {});
+    QString enviar(const QString& caminho, const QString& corpo = {}, const QString& metodo = QStringLiteral("GET"),
+                   const QString& cabecalhos = {});
     ServidorBruto::Pedido unicoPedido() const;
 
     ServidorBruto servidor;

@@ -11,7 +11,10 @@ struct CasoCabecalhos {
     QList<Cabecalho> esperados;
 };
 
-void PrintTo(const CasoCabecalhos& caso, std::ostream* os) { *os << caso.nome; }
+void PrintTo(const CasoCabecalhos& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
 
 const CasoCabecalhos casos[] = {
     {"uma linha", u"Accept: text/plain"_s, {{u"Accept"_s, u"text/plain"_s}}},

@@ -68,24 +68,67 @@ struct CasoPedacos {
     bool ehUtf8;
 };
 
-void PrintTo(const CasoPedacos& caso, std::ostream* os) { *os << caso.nome; }
+void PrintTo(const CasoPedacos& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
 
 const CasoPedacos casosPedacos[] = {
-    {"dois, tres e quatro bytes", utf8, "a\xc3\xa3" "b\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d", true},
+    {"dois, tres e quatro bytes", utf8,
+     "a\xc3\xa3"
+     "b\xe2\x82\xac"
+     "c\xf0\x9f\x98\x80"
+     "d",
+     true},
     {"sequencias seguidas", utf8, "\xc3\xa3\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9", true},
-    {"bytes invalidos", utf8, "a\xff" "b\xfe\x80\xbf" "c\xc3" "d\xe2\x82" "e", true},
-    {"sobrelongas", utf8, "a\xc0\xaf" "b\xe0\x80\xaf" "c\xf0\x80\x80\xaf" "d", true},
-    {"surrogates codificados", utf8, "a\xed\xa0\x80" "b\xed\xbf\xbf" "c\xed\x9f\xbf", true},
-    {"alem de U+10FFFF", utf8, "a\xf4\x90\x80\x80" "b\xf5\x80\x80\x80" "c\xf4\x8f\xbf\xbf", true},
-    {"sequencia interrompida por outra", utf8, "a\xe2\x82\xf0\x9f\x98\x80" "b\xe0\xe2\x82\xac" "c\xf0\xc3\xa3", true},
+    {"bytes invalidos", utf8,
+     "a\xff"
+     "b\xfe\x80\xbf"
+     "c\xc3"
+     "d\xe2\x82"
+     "e",
+     true},
+    {"sobrelongas", utf8,
+     "a\xc0\xaf"
+     "b\xe0\x80\xaf"
+     "c\xf0\x80\x80\xaf"
+     "d",
+     true},
+    {"surrogates codificados", utf8,
+     "a\xed\xa0\x80"
+     "b\xed\xbf\xbf"
+     "c\xed\x9f\xbf",
+     true},
+    {"alem de U+10FFFF", utf8,
+     "a\xf4\x90\x80\x80"
+     "b\xf5\x80\x80\x80"
+     "c\xf4\x8f\xbf\xbf",
+     true},
+    {"sequencia interrompida por outra", utf8,
+     "a\xe2\x82\xf0\x9f\x98\x80"
+     "b\xe0\xe2\x82\xac"
+     "c\xf0\xc3\xa3",
+     true},
     {"continuacoes demais", utf8, "\xc3\xa3\xa3\xe2\x82\xac\x80\x80\x80\x80", true},
     {"cortada no fim, 3 de 4", utf8, "abc\xf0\x9f\x98", true},
     {"cortada no fim, 2 de 3, sem charset", "text/plain", "abc\xe2\x82", true},
     {"so o primeiro byte no fim, sem Content-Type", "", "abc\xf0", true},
-    {"marca de ordem no inicio sai", utf8, "\xef\xbb\xbf" "a\xc3\xa3", true},
-    {"marca de ordem depois do inicio fica", utf8, "a\xef\xbb\xbf" "b\xef\xbb\xbf", true},
-    {"duas marcas no inicio, so a primeira sai", utf8, "\xef\xbb\xbf\xef\xbb\xbf" "a", true},
-    {"marca incompleta no inicio", utf8, "\xef\xbb" "a", true},
+    {"marca de ordem no inicio sai", utf8,
+     "\xef\xbb\xbf"
+     "a\xc3\xa3",
+     true},
+    {"marca de ordem depois do inicio fica", utf8,
+     "a\xef\xbb\xbf"
+     "b\xef\xbb\xbf",
+     true},
+    {"duas marcas no inicio, so a primeira sai", utf8,
+     "\xef\xbb\xbf\xef\xbb\xbf"
+     "a",
+     true},
+    {"marca incompleta no inicio", utf8,
+     "\xef\xbb"
+     "a",
+     true},
     {"so uma marca incompleta", utf8, "\xef\xbb", true},
     {"iso-8859-1", latin1, "S\xe3o Jos\xe9 \x80\xc3\xa3\xff", false},
     {"windows-1252", cp1252, "S\xe3o \x80 \x81\x8d\x8f\x90\x9d \x93x\x94 \xc3\xa3\xff", false},
@@ -206,9 +249,18 @@ TEST_F(PedacosNoFio, CorpoEmPedacosChegaExato)
         bool semTamanho;
         QString texto;
     };
-    const QList<QByteArray> utf8Cortado = {
-        "\xef", "\xbb\xbf" "S\xc3", "\xa3o Jos\xc3", "\xa9 \xe2", "\x82", "\xac \xf0\x9f", "\x98",
-        "\x80 a\xef\xbb", "\xbf" "b \xff\xed\xa0", "\x80 \xe2\x82"};
+    const QList<QByteArray> utf8Cortado = {"\xef",
+                                           "\xbb\xbf"
+                                           "S\xc3",
+                                           "\xa3o Jos\xc3",
+                                           "\xa9 \xe2",
+                                           "\x82",
+                                           "\xac \xf0\x9f",
+                                           "\x98",
+                                           "\x80 a\xef\xbb",
+                                           "\xbf"
+                                           "b \xff\xed\xa0",
+                                           "\x80 \xe2\x82"};
     const QString utf8Texto = u"São José € 😀 a\uFEFFb \uFFFD\uFFFD\uFFFD\uFFFD \uFFFD\uFFFD"_s;
     const Caso casos[] = {
         {"utf-8 com tamanho", utf8, utf8Cortado, false, utf8Texto},

@@ -23,15 +23,14 @@ TEST_P(TextoHora, GeralDeSeteDigitos)
     EXPECT_EQ(textoHora(caso.segundos, u'.'), QString(caso.comVirgula).replace(u',', u'.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, TextoHora,
-    ::testing::Values(CasoHora{45296.52f, u"45296,52"_s}, CasoHora{45296.0f, u"45296"_s},
-                      CasoHora{0.0f, u"0"_s}, CasoHora{0.5f, u"0,5"_s},
-                      CasoHora{0.001f, u"0,001"_s}, CasoHora{0.1f, u"0,1"_s},
-                      CasoHora{1.25f, u"1,25"_s}, CasoHora{59.9f, u"59,9"_s},
-                      CasoHora{86399.99f, u"86399,99"_s}, CasoHora{86399.999f, u"86400"_s},
-                      CasoHora{12345.678f, u"12345,68"_s}, CasoHora{1234567.0f, u"1234567"_s},
-                      CasoHora{3600.1f, u"3600,1"_s}));
+INSTANTIATE_TEST_SUITE_P(Casos, TextoHora,
+                         ::testing::Values(CasoHora{45296.52f, u"45296,52"_s}, CasoHora{45296.0f, u"45296"_s},
+                                           CasoHora{0.0f, u"0"_s}, CasoHora{0.5f, u"0,5"_s},
+                                           CasoHora{0.001f, u"0,001"_s}, CasoHora{0.1f, u"0,1"_s},
+                                           CasoHora{1.25f, u"1,25"_s}, CasoHora{59.9f, u"59,9"_s},
+                                           CasoHora{86399.99f, u"86399,99"_s}, CasoHora{86399.999f, u"86400"_s},
+                                           CasoHora{12345.678f, u"12345,68"_s}, CasoHora{1234567.0f, u"1234567"_s},
+                                           CasoHora{3600.1f, u"3600,1"_s}));
 
 TEST(SegundosDesde, MilissegundosComoFracao)
 {

@@ -13,8 +13,8 @@ namespace {
 TEST(IdInstalacao, EstavelDecimalDe32Bits)
 {
     const QString maquina = u"0123456789abcdef0123456789abcdef"_s;
-    const QString pastas[] = {u"/opt/quinvara"_s, u"/home/ana/quinvara"_s, u"/opt/quinvara/"_s,
-                              u"/tmp/São Paulo"_s, QString()};
+    const QString pastas[] = {u"/opt/quinvara"_s, u"/home/ana/quinvara"_s, u"/opt/quinvara/"_s, u"/tmp/São Paulo"_s,
+                              QString()};
     QStringList ids;
     for (const QString& pasta : pastas) {
         SCOPED_TRACE(pasta.toStdString());

@@ -5,7 +5,6 @@
 #include "tests/common/memoria.h"
 #include "tests/net/ajuda_net.h"
 
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +31,10 @@ struct CasoTamanho {
     bool recusadaNaCabeca = false;
 };
 
-void PrintTo(const CasoTamanho& c, std::ostream* os) { *os << c.nome; }
+void PrintTo(const CasoTamanho& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 const CasoTamanho casosTamanho[] = {
     {"exatamente o limite, anunciada", 64 * 1024, 64 * 1024, true, true},

@@ -77,12 +77,9 @@ QString valorLido(const QByteArray& linha, const QByteArray& antes, const QByteA
 TEST_F(PedidosNoFio, TextosDeForaVoltamIguais)
 {
     const QString textos[] = {
-        u"São José & Filhos #2 +100%"_s,
-        u"a=b&user=9&timer=1"_s,
-        u"?/#%23%%20;,:@!$'()*"_s,
-        u"Loterica Boa Sorte; Rua 7, nº 12 - Centro"_s,
-        u"tab\tquebra\r\nfim"_s,
-        u"€ 😀 ção"_s,
+        u"São José & Filhos #2 +100%"_s, u"a=b&user=9&timer=1"_s,
+        u"?/#%23%%20;,:@!$'()*"_s,       u"Loterica Boa Sorte; Rua 7, nº 12 - Centro"_s,
+        u"tab\tquebra\r\nfim"_s,         u"€ 😀 ção"_s,
     };
     for (const QString& texto : textos) {
         SCOPED_TRACE(texto.toStdString());

@@ -189,9 +189,9 @@ TEST(TransporteAdiado, ProcuraNosLugaresPelaOrdem)
     ServidorBruto servidor;
     servidor.responder(200, "B\r\n\r\n");
     MensageiroFalso mensageiro;
-    TransporteAdiado transporte(mensageiro, {u"/nenhum/lugar/quinvara-curl.so"_s, QStringLiteral(MODULO_VAZIO),
-                                             QStringLiteral(MODULO_CURL)},
-                                opcoesCurtas());
+    TransporteAdiado transporte(
+        mensageiro, {u"/nenhum/lugar/quinvara-curl.so"_s, QStringLiteral(MODULO_VAZIO), QStringLiteral(MODULO_CURL)},
+        opcoesCurtas());
     transporte.iniciar();
     EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/x"_s, {}, u"GET"_s, {}), u"B\r\n\r\n"_s);
     EXPECT_TRUE(mensageiro.mensagens.isEmpty());

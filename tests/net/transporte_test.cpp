@@ -118,8 +118,7 @@ TEST(TransporteOcioso, ServidorMudoTerminaEmFalha)
     OpcoesTransporte opcoes;
     opcoes.ocioso = 300ms;
     TransporteCurl transporte(mensageiro, opcoes);
-    EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/menupc"_s, {}, u"GET"_s, {}),
-              QString());
+    EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/menupc"_s, {}, u"GET"_s, {}), QString());
     EXPECT_EQ(mensageiro.mensagens, QStringList{falha});
 }
 
@@ -135,8 +134,7 @@ TEST(TransporteOcioso, RespostaLentaMasContinuaChega)
     OpcoesTransporte opcoes;
     opcoes.ocioso = 1000ms;
     TransporteCurl transporte(mensageiro, opcoes);
-    EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/x"_s, {}, u"GET"_s, {}),
-              u"devagar e sempre"_s);
+    EXPECT_EQ(transporte.enviarRequisicao(servidor.base() + u"/x"_s, {}, u"GET"_s, {}), u"devagar e sempre"_s);
     EXPECT_TRUE(mensageiro.mensagens.isEmpty());
 }
 
@@ -166,7 +164,8 @@ TEST_F(Transporte, CorpoTrocaApostrofosPorAspas)
     const Caso casos[] = {
         {u"POST"_s, u"copo d'água, 'sim'"_s, "copo d\"\xc3\xa1gua, \"sim\""},
         {u"POST"_s, u"sem apostrofo \"aspas\" `crase` ´agudo"_s,
-         "sem apostrofo \"aspas\" `crase` \xc2\xb4" "agudo"},
+         "sem apostrofo \"aspas\" `crase` \xc2\xb4"
+         "agudo"},
         {u"PUT"_s, u"x'y"_s, "x\"y"},
         {u"GET"_s, u"a'b"_s, "a\"b"},
         {u"POST"_s, QString(), ""},

@@ -17,16 +17,14 @@ TEST_P(UrlParaFio, EscapaSoOQueNaoPodeFicarCru)
     EXPECT_EQ(urlParaFio(GetParam().url), GetParam().fio);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, UrlParaFio,
-    ::testing::Values(
-        CasoFio{u"http://h:455/menupc&versao= 2.3&phone=C&timer=45296,52"_s,
-                "http://h:455/menupc&versao=%202.3&phone=C&timer=45296,52"},
-        CasoFio{u"/a?b=c&d=e,f;g:h@i!$'()*+[]{}|^`\"<>\\%41"_s,
-                "/a?b=c&d=e,f;g:h@i!$'()*+[]{}|^`\"<>\\%41"},
-        CasoFio{u"/x\r\nHost: y\t\u007f"_s, "/x%0D%0AHost:%20y%09%7F"},
-        CasoFio{u"/a\0b"_s, "/a%00b"},
-        CasoFio{u"/São José €"_s, "/S%C3%A3o%20Jos%C3%A9%20%E2%82%AC"}));
+INSTANTIATE_TEST_SUITE_P(Casos, UrlParaFio,
+                         ::testing::Values(CasoFio{u"http://h:455/menupc&versao= 2.3&phone=C&timer=45296,52"_s,
+                                                   "http://h:455/menupc&versao=%202.3&phone=C&timer=45296,52"},
+                                           CasoFio{u"/a?b=c&d=e,f;g:h@i!$'()*+[]{}|^`\"<>\\%41"_s,
+                                                   "/a?b=c&d=e,f;g:h@i!$'()*+[]{}|^`\"<>\\%41"},
+                                           CasoFio{u"/x\r\nHost: y\t\u007f"_s, "/x%0D%0AHost:%20y%09%7F"},
+                                           CasoFio{u"/a\0b"_s, "/a%00b"},
+                                           CasoFio{u"/São José €"_s, "/S%C3%A3o%20Jos%C3%A9%20%E2%82%AC"}));
 
 class CaminhoNoFio : public TransporteTeste {};
 

@@ -57,21 +57,33 @@ BancoDeTeste::BancoDeTeste() : banco_(":memory:", Banco::Modo::criar)
     Instrucao jogo = banco_.preparar(
         "INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     for (int j = 1; j <= jogosPorConcurso; ++j)
-        jogo.ligar(1, concursoAtual).ligar(2, j).ligar(3, "Casa " + std::to_string(j))
-            .ligar(4, "Fora " + std::to_string(j)).ligar(5, 400 + j).ligar(6, 300).ligar(7, 300 - j).executar();
+        jogo.ligar(1, concursoAtual)
+            .ligar(2, j)
+            .ligar(3, "Casa " + std::to_string(j))
+            .ligar(4, "Fora " + std::to_string(j))
+            .ligar(5, 400 + j)
+            .ligar(6, 300)
+            .ligar(7, 300 - j)
+            .executar();
 }
 
 void BancoDeTeste::loterica(const std::string& codigo, const std::string& nome, const std::string& cidade,
                             const std::string& uf)
 {
-    banco_.preparar("INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .ligar(1, codigo).ligar(2, nome).ligar(3, "Rua da Aurora, 10").ligar(4, cidade).ligar(5, uf)
-        .ligar(6, "(81) 3000-0000").executar();
+    banco_
+        .preparar("INSERT INTO loterica (codigo, nome, endereco, cidade, uf, telefone) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .ligar(1, codigo)
+        .ligar(2, nome)
+        .ligar(3, "Rua da Aurora, 10")
+        .ligar(4, cidade)
+        .ligar(5, uf)
+        .ligar(6, "(81) 3000-0000")
+        .executar();
 }
 
 std::int64_t BancoDeTeste::bolao(const std::string& loterica,
-                                 std::initializer_list<std::pair<int, std::string_view>> jogos,
-                                 std::int64_t precoCota, int cotas, int disponiveis, int concurso)
+                                 std::initializer_list<std::pair<int, std::string_view>> jogos, std::int64_t precoCota,
+                                 int cotas, int disponiveis, int concurso)
 {
     const Mascara m = colunas(jogos);
     Instrucao st = banco_.preparar(
@@ -89,9 +101,8 @@ std::int64_t BancoDeTeste::bolao(const std::string& loterica,
 void BancoDeTeste::concursoPassado(int numero, std::string_view resultados)
 {
     banco_.preparar("INSERT INTO concurso (numero, atual) VALUES (?1, 0)").ligar(1, numero).executar();
-    Instrucao jogo = banco_.preparar(
-        "INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2, resultado) "
-        "VALUES (?1, ?2, 'A', 'B', 400, 300, 300, ?3)");
+    Instrucao jogo = banco_.preparar("INSERT INTO jogo (concurso, ordem, time1, time2, pct1, pctx, pct2, resultado) "
+                                     "VALUES (?1, ?2, 'A', 'B', 400, 300, 300, ?3)");
     for (int j = 0; j < jogosPorConcurso; ++j) {
         jogo.ligar(1, numero).ligar(2, j + 1);
         if (resultados[std::size_t(j)] == '-')
@@ -108,9 +119,7 @@ Acervo BancoDeTeste::acervo()
 }
 
 ServidorDeTeste::ServidorDeTeste(Acervo acervo, LimitesHttp limites, Relogio* relogio)
-    : acervo_(std::make_shared<const Acervo>(std::move(acervo))),
-      servido_(acervo_),
-      loteca_(servido_),
+    : acervo_(std::make_shared<const Acervo>(std::move(acervo))), servido_(acervo_), loteca_(servido_),
       http_(std::make_unique<ServidorHttp>(loteca_, nullptr, limites, relogio))
 {
     auto escuta = abrirEscuta("127.0.0.1", 0);
@@ -146,8 +155,8 @@ Conexao::Conexao(int porta, const char* origem) : fd_(::socket(AF_INET, SOCK_STR
     sockaddr_in daqui{};
     daqui.sin_family = AF_INET;
     const bool ligou = !origem
-        || (::inet_pton(AF_INET, origem, &daqui.sin_addr) == 1
-            && ::bind(fd_, reinterpret_cast<const sockaddr*>(&daqui), sizeof daqui) == 0);
+                       || (::inet_pton(AF_INET, origem, &daqui.sin_addr) == 1
+                           && ::bind(fd_, reinterpret_cast<const sockaddr*>(&daqui), sizeof daqui) == 0);
     if (fd_ < 0 || !ligou || ::connect(fd_, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
         if (fd_ >= 0)
             ::close(fd_);

@@ -59,8 +59,8 @@ CREATE TABLE bolao_antigo (
 // The pools' table made anew as `tabela` (named bolao_antigo), with the
 // `colunas` it shares with today's, its index and its version; `depois` runs
 // in the same transaction.
-void trocarTabela(const std::string& caminho, const std::string& tabela, const std::string& colunas,
-                  const char* indice, int versao, const char* depois = nullptr)
+void trocarTabela(const std::string& caminho, const std::string& tabela, const std::string& colunas, const char* indice,
+                  int versao, const char* depois = nullptr)
 {
     Banco b(caminho, Banco::Modo::escrita);
     b.executar("PRAGMA foreign_keys = OFF");
@@ -118,8 +118,8 @@ void voltarParaTabelaDaVersao3(const std::string& caminho, int versao)
         tabela += ",\n    " + c + " TEXT";
         colunas += ", " + c;
         mascara += std::string(j > 1 ? " + " : "") + "CASE " + c;
-        const std::pair<const char*, std::uint64_t> valores[] = {
-            {"1", 1}, {"X", 2}, {"2", 4}, {"1X", 3}, {"12", 5}, {"X2", 6}, {"1X2", 7}};
+        const std::pair<const char*, std::uint64_t> valores[] = {{"1", 1},  {"X", 2},  {"2", 4},  {"1X", 3},
+                                                                 {"12", 5}, {"X2", 6}, {"1X2", 7}};
         for (const auto& [texto, bits] : valores) {
             std::uint64_t m = bits << (3 * (j - 1));
             if (bits == 7)
@@ -168,7 +168,7 @@ std::string csvDeBoloes(const std::string& banco, int quantos, int primeiro)
                     "j11;j12;j13;j14\n";
     for (int i = 0; i < quantos; ++i)
         t += codigo + ";T" + std::to_string(primeiro + i) + ";" + std::to_string(5 + i % 50) + ",50;20;"
-            + std::to_string(i % 21) + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;" + "12X"[i % 3] + "\n";
+             + std::to_string(i % 21) + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;" + "12X"[i % 3] + "\n";
     return t;
 }
 

@@ -116,9 +116,9 @@ int largar(sqlite3_file* f, sqlite3_int64 o, void* p)
     return dentro(f)->pMethods->xUnfetch(dentro(f), o, p);
 }
 
-const sqlite3_io_methods metodos = {3,         fechar,       ler,         escrever,      truncar,      sincronizar,
-                                    tamanho,   travar,       destravar,   reservado,     controle,     setor,
-                                    caracteristicas, shmMapear, shmTravar, shmBarreira, shmDesmapear, buscar, largar};
+const sqlite3_io_methods metodos = {3,         fechar,      ler,          escrever, truncar, sincronizar,     tamanho,
+                                    travar,    destravar,   reservado,    controle, setor,   caracteristicas, shmMapear,
+                                    shmTravar, shmBarreira, shmDesmapear, buscar,   largar};
 
 int abrir(sqlite3_vfs*, sqlite3_filename nome, sqlite3_file* f, int flags, int* saida)
 {

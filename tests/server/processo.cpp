@@ -94,8 +94,8 @@ Processo::Processo(Opcoes opcoes) : saidaSemLeitor_(opcoes.saidaSemLeitor)
             escreverNumero(listenPid + std::strlen("LISTEN_PID="), long(::getpid()));
         }
         ::close_range(opcoes.socketDoSystemd < 0 ? 3 : dois ? 5 : 4, ~0U, 0);
-        if (opcoes.usuario && (::setgroups(0, nullptr) != 0 || ::setgid(*opcoes.usuario) != 0
-                               || ::setuid(*opcoes.usuario) != 0))
+        if (opcoes.usuario
+            && (::setgroups(0, nullptr) != 0 || ::setgid(*opcoes.usuario) != 0 || ::setuid(*opcoes.usuario) != 0))
             ::_exit(126);
         if (opcoes.arquivos) {
             const rlimit limite{*opcoes.arquivos, *opcoes.arquivos};
@@ -276,8 +276,8 @@ bool esperarLida(int socketDoCliente, std::chrono::milliseconds prazo)
             unsigned endLocal = 0, pLocal = 0, endRemoto = 0, pRemoto = 0, estado = 0;
             unsigned long filaSaida = 0, filaEntrada = 0, inode = 0;
             // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
-            if (std::sscanf(linha.c_str(), "%*d: %X:%X %X:%X %X %lX:%lX %*X:%*X %*X %*u %*u %lu", &endLocal,
-                            &pLocal, &endRemoto, &pRemoto, &estado, &filaSaida, &filaEntrada, &inode)
+            if (std::sscanf(linha.c_str(), "%*d: %X:%X %X:%X %X %lX:%lX %*X:%*X %*X %*u %*u %lu", &endLocal, &pLocal,
+                            &endRemoto, &pRemoto, &estado, &filaSaida, &filaEntrada, &inode)
                     == 8
                 && pLocal == portaServidor && pRemoto == portaCliente && inode != 0 && filaEntrada == 0)
                 return true;

@@ -18,16 +18,16 @@ class Processo final {
 public:
     struct Opcoes final {
         std::vector<std::string> argumentos = {};
-        int socketDoSystemd = -1;     // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
+        int socketDoSystemd = -1;  // handed over as descriptor 3, with LISTEN_FDS and LISTEN_PID
         // With it, the shops' socket as descriptor 4, named "publicacao" in
         // LISTEN_FDNAMES (first when `publicacaoPrimeiro`, as 3) as systemd names it.
         int socketDaPublicacao = -1;
         bool publicacaoPrimeiro = false;
-        bool saidaSemLeitor = false;  // standard output a pipe read only through lerSaidaAte()
-        std::optional<uid_t> usuario = {};  // run as this user (the test being root)
-        std::optional<unsigned> arquivos = {};  // its limit of open files, soft and hard, as `ulimit -n`
+        bool saidaSemLeitor = false;                 // standard output a pipe read only through lerSaidaAte()
+        std::optional<uid_t> usuario = {};           // run as this user (the test being root)
+        std::optional<unsigned> arquivos = {};       // its limit of open files, soft and hard, as `ulimit -n`
         std::optional<std::string> executavel = {};  // another program than quinvara-servidor
-        std::vector<std::string> ambiente = {};       // more of the environment, "NOME=valor"
+        std::vector<std::string> ambiente = {};      // more of the environment, "NOME=valor"
     };
 
     explicit Processo(Opcoes opcoes);

@@ -150,8 +150,7 @@ TEST_F(ProcessoHttp, RegistroMostraOAlvoInteiroComOsBytesEscapados)
         std::string pedido, linha;  // the request, and its line in the log
     };
     const Caso casos[] = {
-        {std::string("GET /menupc&a=\0b\x1B HTTP/1.1\r\nHost: a\r\n\r\n", 39),
-         "400 GET /menupc&a=\\x00b\\x1B\n"},
+        {std::string("GET /menupc&a=\0b\x1B HTTP/1.1\r\nHost: a\r\n\r\n", 39), "400 GET /menupc&a=\\x00b\\x1B\n"},
         {"GET /menupc&dobrado HTTP/1.1\r\nHost: a\r\nX: a\r\n b\r\n\r\n", "400 GET /menupc&dobrado\n"},
         {"GET http://127.0.0.1/menupc&absoluto HTTP/1.1\r\nHost: a\r\n\r\n",
          "200 GET http://127.0.0.1/menupc&absoluto\n"},

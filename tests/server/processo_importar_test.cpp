@@ -59,13 +59,12 @@ std::int64_t boloesNoRegistro(const std::string& texto, const std::string& antes
         return -1;
     std::string digitos = texto.substr(doisPontos + 2, fim - doisPontos - 2);
     std::erase(digitos, '.');
-    return digitos.empty() || digitos.find_first_not_of("0123456789") != std::string::npos ? -1
-                                                                                           : std::stoll(digitos);
+    return digitos.empty() || digitos.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stoll(digitos);
 }
 
 // Runs `importar` of the CSV into the store and kills it once `ponto` holds, `depois` later.
-void matarImportar(const std::string& banco, const std::string& csv,
-                   const std::function<bool(const Andamento&)>& ponto, std::chrono::milliseconds depois)
+void matarImportar(const std::string& banco, const std::string& csv, const std::function<bool(const Andamento&)>& ponto,
+                   std::chrono::milliseconds depois)
 {
     teste::Processo importar(teste::Processo::Opcoes{.argumentos = {"importar", "--banco", banco, csv}});
     bool chegou = false;
@@ -182,7 +181,8 @@ TEST_F(ProcessoImportar, SemPoderGravarDizQueHaUmaGravacaoPorDesfazer)
     fs::copy_file(banco_, banco, fs::copy_options::overwrite_existing);
     const std::string csv = (pasta_ / "poucos.csv").string();
     teste::gravarArquivo(csv, teste::csvDeBoloes(banco, 50'000));
-    ASSERT_NO_FATAL_FAILURE(matarImportar(banco, csv, [](const Andamento& a) { return a.diarioQuente; }, 0ms));
+    ASSERT_NO_FATAL_FAILURE(matarImportar(
+        banco, csv, [](const Andamento& a) { return a.diarioQuente; }, 0ms));
     ASSERT_TRUE(fs::exists(banco + "-journal"));
 
     // Read-only to everyone; root ignores that, so the server runs as nobody then.

@@ -65,8 +65,8 @@ protected:
 TEST_F(ProcessoLimites, CorpoEAlvoNoLimiteAtendidosUmAlemRecusado)
 {
     const auto comCorpo = [](std::size_t n) {
-        return "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(n)
-            + "\r\n\r\n" + std::string(n, 'a');
+        return "GET " + concurso + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(n) + "\r\n\r\n"
+               + std::string(n, 'a');
     };
     // The players' port takes no body: a length of nothing, and no more.
     EXPECT_EQ(statusDe(comCorpo(0)), 200);

@@ -60,9 +60,9 @@ struct Comando final {
     const char* nome;
     std::vector<std::string> argumentos;  // {F} the store, {A} the file, {D} the copy's destination
     std::string arquivo;
-    bool semBanco = false;   // the store is not there first: the command makes it
-    bool naCopia = false;    // what changes is {D}, a copy of the store from before
-    int versao = 0;          // the store taken back to this version of the schema first
+    bool semBanco = false;  // the store is not there first: the command makes it
+    bool naCopia = false;   // what changes is {D}, a copy of the store from before
+    int versao = 0;         // the store taken back to this version of the schema first
 };
 
 const std::string cabecalhoBoloes = "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;j4;j5;"
@@ -75,7 +75,7 @@ std::string muitosBoloes()
     std::string t = cabecalhoBoloes + "100;A1;11;10;4;1;X;2;1;1;1;1;1;1;1;1;1;1;1\n";
     for (int i = 0; i < 700; ++i)
         t += std::to_string(100 * (1 + i % 4)) + ";M" + std::to_string(i) + ";" + std::to_string(5 + i % 7)
-            + ";10;3;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;" + "12X"[i % 3] + "\n";
+             + ";10;3;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;" + "12X"[i % 3] + "\n";
     return t;
 }
 
@@ -84,20 +84,29 @@ const std::string poucosBoloes = cabecalhoBoloes + "100;A2;12;10;5;1;1;1;1;1;1;1
 const Comando comandos[] = {
     {"concurso abrir", {"concurso", "abrir", "--banco", "{F}", "8", "{A}"}, teste::jogosCsv("8 ")},
     {"concurso abrir, banco novo", {"concurso", "abrir", "--banco", "{F}", "1", "{A}"}, teste::jogosCsv("1 "), true},
-    {"concurso percentuais", {"concurso", "percentuais", "--banco", "{F}", "{A}"}, "ordem;pct1;pctx;pct2\n1;60;20;20\n"},
+    {"concurso percentuais",
+     {"concurso", "percentuais", "--banco", "{F}", "{A}"},
+     "ordem;pct1;pctx;pct2\n1;60;20;20\n"},
     {"concurso resultado", {"concurso", "resultado", "--banco", "{F}", "6", "2X-11111111111"}, ""},
-    {"lotericas importar", {"lotericas", "importar", "--banco", "{F}", "{A}"},
-     "codigo;nome;endereco;cidade;uf;telefone\n500;Lotérica Nova;Rua E;Olinda;PE;\n100;Lotérica Cem Mil;Rua A;Recife;PE;\n"},
+    {"lotericas importar",
+     {"lotericas", "importar", "--banco", "{F}", "{A}"},
+     "codigo;nome;endereco;cidade;uf;telefone\n500;Lotérica Nova;Rua E;Olinda;PE;\n100;Lotérica Cem Mil;Rua "
+     "A;Recife;PE;\n"},
     {"lotericas remover", {"lotericas", "remover", "--banco", "{F}", "--com-boloes", "100"}, ""},
     {"boloes retirar", {"boloes", "retirar", "--banco", "{F}", "100"}, ""},
-    {"importar --substituir", {"importar", "--substituir", "--banco", "{F}", "{A}"},
+    {"importar --substituir",
+     {"importar", "--substituir", "--banco", "{F}", "{A}"},
      cabecalhoBoloes + "100;A2;12;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n300;C1;15;10;4;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n"},
     {"copiar", {"copiar", "--banco", "{F}", "{D}"}, "", false, true},
     {"importar de muitos bolões", {"importar", "--banco", "{F}", "{A}"}, muitosBoloes()},
     {"importar num banco da versão 3", {"importar", "--banco", "{F}", "{A}"}, poucosBoloes, false, false, 3},
     {"importar num banco da versão 2", {"importar", "--banco", "{F}", "{A}"}, poucosBoloes, false, false, 2},
-    {"percentuais num banco da versão 2", {"concurso", "percentuais", "--banco", "{F}", "{A}"},
-     "ordem;pct1;pctx;pct2\n1;60;20;20\n", false, false, 2},
+    {"percentuais num banco da versão 2",
+     {"concurso", "percentuais", "--banco", "{F}", "{A}"},
+     "ordem;pct1;pctx;pct2\n1;60;20;20\n",
+     false,
+     false,
+     2},
 };
 
 std::vector<std::string> trocados(const Comando& c, const std::string& banco, const std::string& arquivo,
@@ -163,7 +172,8 @@ void matarEmCadaGravacao(bool wal)
             }
             ++mortes;
             const auto agora = respostas(mudado);
-            ASSERT_TRUE(agora == antes || agora == depois) << "a state that is neither the one before nor the one after";
+            ASSERT_TRUE(agora == antes || agora == depois)
+                << "a state that is neither the one before nor the one after";
             // The next run works, and ends where the whole run ends.
             if (agora == antes) {
                 const teste::Saida de_novo = teste::rodar(trocados(c, banco, arquivo, destino));

@@ -91,8 +91,8 @@ TEST_F(ProcessoSystemd, ServeNoSocketPassadoEGeraODemoNaPrimeiraVez)
     const std::string estado = (pasta_ / "estado" / "quinvara.db").string();
     fs::create_directories(pasta_ / "estado");
     {
-        teste::Processo s(teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"},
-                                                  .socketDoSystemd = e.fd});
+        teste::Processo s(
+            teste::Processo::Opcoes{.argumentos = {"--banco", estado, "--demo-se-faltar"}, .socketDoSystemd = e.fd});
         ::close(e.fd);
         ASSERT_TRUE(s.esperarSaida("(socket do systemd)", 30s)) << s.saida() << s.erros();
         EXPECT_NE(s.saida().find("escutando em http://127.0.0.1:" + std::to_string(e.porta)), std::string::npos)
@@ -133,8 +133,8 @@ TEST_F(ProcessoSystemd, PortaBaixaSemPrivilegioDizOQueFunciona)
     int primeiraLivre = 1024;
     limite >> primeiraLivre;
     if (primeiraLivre <= 455)
-        GTEST_SKIP() << "aqui qualquer usuário pode abrir a porta 455 (ip_unprivileged_port_start = "
-                     << primeiraLivre << ")";
+        GTEST_SKIP() << "aqui qualquer usuário pode abrir a porta 455 (ip_unprivileged_port_start = " << primeiraLivre
+                     << ")";
     teste::Processo::Opcoes o{.argumentos = {"--porta", "455"}};
     if (::geteuid() == 0)
         o.usuario = 65534;  // nobody
@@ -276,10 +276,10 @@ TEST_F(ProcessoCodigoDeSaida, CadaCodigoDoManual)
     struct Caso {
         const char* nome;
         std::vector<std::string> argumentos;
-        int sinal;           // sent once it listens; 0: it ends by itself
+        int sinal;  // sent once it listens; 0: it ends by itself
         int codigo;
-        std::string erros;   // what standard error holds
-        bool travar = false; // another connection holds the store's lock meanwhile
+        std::string erros;    // what standard error holds
+        bool travar = false;  // another connection holds the store's lock meanwhile
     };
     const std::string uso = servidor::textoDeAjuda();
     const Caso casos[] = {
@@ -289,7 +289,10 @@ TEST_F(ProcessoCodigoDeSaida, CadaCodigoDoManual)
         {"importar sem linha recusada", {"importar", "--banco", boa, csvBom}, 0, 0, ""},
         {"servindo, parado por SIGTERM", {"--banco", banco_, "--porta", "0"}, SIGTERM, 0, "SIGTERM: parando"},
         {"servindo, parado por SIGINT", {"--banco", banco_, "--porta", "0"}, SIGINT, 0, "SIGINT: parando"},
-        {"não pôde escutar", {"--banco", banco_, "--porta", portaOcupada}, 0, 1,
+        {"não pôde escutar",
+         {"--banco", banco_, "--porta", portaOcupada},
+         0,
+         1,
          "não foi possível escutar em 127.0.0.1:" + portaOcupada},
         {"banco danificado", {"--banco", danificado, "--porta", "0"}, 0, 1, "erro: " + danificado + " está danificado"},
         {"banco travado", {"importar", "--banco", travada, csvBom}, 0, 1, " continua em uso por outro processo", true},

@@ -34,8 +34,8 @@ const std::array<std::string, pedidos> alvos = {
     "/controle.php?rankings=user=-77&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1",
     "/controle.php?rankings2=user=-77&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1",
 };
-const std::array<const char*, pedidos> nomes = {"concurso", "pesquisa", "lotéricas", "detalhes", "por secos",
-                                                "pontos totais"};
+const std::array<const char*, pedidos> nomes = {"concurso", "pesquisa",  "lotéricas",
+                                                "detalhes", "por secos", "pontos totais"};
 
 using Respostas = std::array<std::string, pedidos>;
 
@@ -49,8 +49,8 @@ std::string blocos(const std::string& prefixo, std::initializer_list<std::pair<i
             if (jogo == j)
                 p = pcts;
         t += (j > 1 ? "\r\n" : "") + prefixo + "Casa " + std::to_string(j) + "\r\n" + std::to_string(p[0]) + "\r\n"
-            + std::to_string(p[1]) + "\r\n" + prefixo + "Fora " + std::to_string(j) + "\r\n" + std::to_string(p[2])
-            + "\r\n";
+             + std::to_string(p[1]) + "\r\n" + prefixo + "Fora " + std::to_string(j) + "\r\n" + std::to_string(p[2])
+             + "\r\n";
     }
     return t;
 }
@@ -63,7 +63,7 @@ std::string detalhesDaCasa(const std::string& concursoEBoloes)
 {
     return "Casa da Sorte\r\nCódigo: 210101\r\nEndereço: Rua dos Andradas, 1001\r\nCidade: Porto Alegre/RS\r\n"
            "Telefone: (51) 3224-2222\r\nBolões no concurso "
-        + concursoEBoloes + "\r\n";
+           + concursoEBoloes + "\r\n";
 }
 
 const std::string cabecalhoBoloes = "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1;j2;j3;j4;j5;"
@@ -82,87 +82,115 @@ std::vector<Passo> temporada()
 {
     std::vector<Passo> p;
     Respostas r = {blocos("1 "), "sem resultados", "sem resultados", "", "", ""};
-    p.push_back({"abrir o concurso 1", {"concurso", "abrir", "--banco", "{F}", "1", "{A}"}, teste::jogosCsv("1 "),
-                 "concurso 1 aberto com 14 jogos", r});
+    p.push_back({"abrir o concurso 1",
+                 {"concurso", "abrir", "--banco", "{F}", "1", "{A}"},
+                 teste::jogosCsv("1 "),
+                 "concurso 1 aberto com 14 jogos",
+                 r});
 
     r[detalhes] = detalhesDaCasa("1: 0");
-    p.push_back({"incluir as lotéricas", {"lotericas", "importar", "--banco", "{F}", "{A}"},
+    p.push_back({"incluir as lotéricas",
+                 {"lotericas", "importar", "--banco", "{F}", "{A}"},
                  "codigo;nome;endereco;cidade;uf;telefone\n"
                  "210008;Lotérica Boa Sorte;Avenida Paulista, 1500;São Paulo;SP;(11) 3251-0000\n"
                  "210063;Lotérica Pé Quente;Rua da Aurora, 325;Recife;PE;(81) 3423-1111\n"
                  "210101;Casa da Sorte;Rua dos Andradas, 1001;Porto Alegre;rs;(51) 3224-2222\n",
-                 "lotéricas: 3 novas, 0 atualizadas, 0 já estavam assim", r});
+                 "lotéricas: 3 novas, 0 atualizadas, 0 já estavam assim",
+                 r});
 
     r[pesquisa] = boaSorte + "0 triplos, 0 duplos | R$ 5,00 a cota | esgotado | bolão 2;210008\r\n" + casaDaSorte
-        + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
-        + "1 triplo, 4 duplos | R$ 12,50 a cota | 7 cotas à venda | bolão 1;210008\r\n" + peQuente
-        + "2 triplos, 3 duplos | R$ 35,00 a cota | 10 cotas à venda | bolão 3;210063\r\n";
+                  + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
+                  + "1 triplo, 4 duplos | R$ 12,50 a cota | 7 cotas à venda | bolão 1;210008\r\n" + peQuente
+                  + "2 triplos, 3 duplos | R$ 35,00 a cota | 10 cotas à venda | bolão 3;210063\r\n";
     r[lotericas] = casaDaSorte + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
-        + "0 triplos, 0 duplos | R$ 5,00 a cota | esgotado | bolão 2;210008\r\n" + boaSorte
-        + "1 triplo, 4 duplos | R$ 12,50 a cota | 7 cotas à venda | bolão 1;210008\r\n";
+                   + "0 triplos, 0 duplos | R$ 5,00 a cota | esgotado | bolão 2;210008\r\n" + boaSorte
+                   + "1 triplo, 4 duplos | R$ 12,50 a cota | 7 cotas à venda | bolão 1;210008\r\n";
     r[detalhes] = detalhesDaCasa("1: 1");
-    p.push_back({"importar os bolões", {"importar", "--banco", "{F}", "{A}"},
-                 cabecalhoBoloes + "210008;A1;12,50;20;7;1;X;2;1X;12;X2;1X2;1;1;2;X;1;1X;2\n"
-                                   "210008;A2;5;10;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
-                                   "210063;P1;35;10;10;1X2;1X2;1;X;2;1;1X;12;1;2;X2;1;1;1\n"
-                                   "210101;C1;8;4;1;2;2;2;2;2;2;2;2;2;2;2;2;2;2\n",
-                 "4 bolões importados, 0 linhas rejeitadas", r});
+    p.push_back({"importar os bolões",
+                 {"importar", "--banco", "{F}", "{A}"},
+                 cabecalhoBoloes
+                     + "210008;A1;12,50;20;7;1;X;2;1X;12;X2;1X2;1;1;2;X;1;1X;2\n"
+                       "210008;A2;5;10;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+                       "210063;P1;35;10;10;1X2;1X2;1;X;2;1;1X;12;1;2;X2;1;1;1\n"
+                       "210101;C1;8;4;1;2;2;2;2;2;2;2;2;2;2;2;2;2;2\n",
+                 "4 bolões importados, 0 linhas rejeitadas",
+                 r});
 
     r[pesquisa] = boaSorte + "0 triplos, 1 duplo | R$ 3,00 a cota | 10 cotas à venda | bolão 5;210008\r\n" + casaDaSorte
-        + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
-        + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n" + peQuente
-        + "2 triplos, 3 duplos | R$ 35,00 a cota | 10 cotas à venda | bolão 3;210063\r\n";
+                  + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
+                  + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n" + peQuente
+                  + "2 triplos, 3 duplos | R$ 35,00 a cota | 10 cotas à venda | bolão 3;210063\r\n";
     r[lotericas] = casaDaSorte + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
-        + "0 triplos, 1 duplo | R$ 3,00 a cota | 10 cotas à venda | bolão 5;210008\r\n" + boaSorte
-        + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n";
-    p.push_back({"a lista inteira de uma lotérica", {"importar", "--banco", "{F}", "--substituir", "{A}"},
-                 cabecalhoBoloes + "210008;A3;3;10;10;1X;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
-                                   "210008;A1;12,50;20;6;1;X;2;1X;12;X2;1X2;1;1;2;X;1;1X;2\n",
-                 "concurso 1, 1 lotérica: 1 bolão novo, 1 substituído, 0 já estavam no banco, 1 retirado", r});
+                   + "0 triplos, 1 duplo | R$ 3,00 a cota | 10 cotas à venda | bolão 5;210008\r\n" + boaSorte
+                   + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n";
+    p.push_back({"a lista inteira de uma lotérica",
+                 {"importar", "--banco", "{F}", "--substituir", "{A}"},
+                 cabecalhoBoloes
+                     + "210008;A3;3;10;10;1X;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+                       "210008;A1;12,50;20;6;1;X;2;1X;12;X2;1X2;1;1;2;X;1;1X;2\n",
+                 "concurso 1, 1 lotérica: 1 bolão novo, 1 substituído, 0 já estavam no banco, 1 retirado",
+                 r});
 
     r[concurso] = blocos("1 ", {{1, {60, 20, 20}}, {14, {33, 33, 34}}});
-    p.push_back({"os percentuais da semana", {"concurso", "percentuais", "--banco", "{F}", "{A}"},
+    p.push_back({"os percentuais da semana",
+                 {"concurso", "percentuais", "--banco", "{F}", "{A}"},
                  "ordem;pct1;pctx;pct2\n14;33,3;33,3;33.4\n1;60;20;20\n",
-                 "percentuais do concurso 1 atualizados em 2 jogos", r});
+                 "percentuais do concurso 1 atualizados em 2 jogos",
+                 r});
 
     p.push_back({"os resultados do concurso 1, ainda o atual",
-                 {"concurso", "resultado", "--banco", "{F}", "1", "1X21X21X21X21X"}, "",
+                 {"concurso", "resultado", "--banco", "{F}", "1", "1X21X21X21X21X"},
+                 "",
                  "resultados do concurso 1 gravados: 1X21X21X21X21X; é o concurso atual: conta nos rankings quando o "
                  "próximo for aberto",
                  r});
 
     r[pesquisa] = boaSorte + "0 triplos, 1 duplo | R$ 3,00 a cota | 10 cotas à venda | bolão 5;210008\r\n" + casaDaSorte
-        + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
-        + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n";
-    p.push_back({"um bolão retirado", {"boloes", "retirar", "--banco", "{F}", "210063", "P1"}, "",
-                 "o bolão \"P1\" da lotérica \"210063\" foi retirado do concurso 1", r});
+                  + "0 triplos, 0 duplos | R$ 8,00 a cota | 1 cota à venda | bolão 4;210101\r\n" + boaSorte
+                  + "1 triplo, 4 duplos | R$ 12,50 a cota | 6 cotas à venda | bolão 1;210008\r\n";
+    p.push_back({"um bolão retirado",
+                 {"boloes", "retirar", "--banco", "{F}", "210063", "P1"},
+                 "",
+                 "o bolão \"P1\" da lotérica \"210063\" foi retirado do concurso 1",
+                 r});
 
     // Contest 1 played: A1 right on 4 singles and 4 more rows, A3 on 4 and 5,
     // C1 on 4 and 4; invested 12,50 x 14, 3,00 x 0 and 8,00 x 3.
-    r = {blocos("2 "), "sem resultados", "sem resultados", detalhesDaCasa("2: 0"),
+    r = {blocos("2 "),
+         "sem resultados",
+         "sem resultados",
+         detalhesDaCasa("2: 0"),
          "1º Lotérica Boa Sorte - São Paulo/SP (210008)\r\n    Secos certos: 8 em 2 bolões\r\n"
          "    Investido: R$ 175,00\r\n2º Casa da Sorte - Porto Alegre/RS (210101)\r\n"
          "    Secos certos: 4 em 1 bolão\r\n    Investido: R$ 24,00\r\n",
          "1º Lotérica Boa Sorte - São Paulo/SP (210008)\r\n    Pontos: 13 em 2 bolões\r\n"
          "    Investido: R$ 175,00\r\n2º Casa da Sorte - Porto Alegre/RS (210101)\r\n"
          "    Pontos: 4 em 1 bolão\r\n    Investido: R$ 24,00\r\n"};
-    p.push_back({"abrir o concurso 2", {"concurso", "abrir", "--banco", "{F}", "2", "{A}"}, teste::jogosCsv("2 "),
-                 "concurso 2 aberto com 14 jogos; o 1 passou a jogado, com 3 bolões para os rankings", r});
+    p.push_back({"abrir o concurso 2",
+                 {"concurso", "abrir", "--banco", "{F}", "2", "{A}"},
+                 teste::jogosCsv("2 "),
+                 "concurso 2 aberto com 14 jogos; o 1 passou a jogado, com 3 bolões para os rankings",
+                 r});
 
     r[pesquisa] = casaDaSorte + "3 triplos, 0 duplos | R$ 6,00 a cota | 5 cotas à venda | bolão 7;210101\r\n" + boaSorte
-        + "0 triplos, 0 duplos | R$ 10,00 a cota | 5 cotas à venda | bolão 6;210008\r\n";
+                  + "0 triplos, 0 duplos | R$ 10,00 a cota | 5 cotas à venda | bolão 6;210008\r\n";
     r[lotericas] = r[pesquisa];
     r[detalhes] = detalhesDaCasa("2: 1");
-    p.push_back({"os bolões do concurso 2", {"importar", "--banco", "{F}", "{A}"},
-                 cabecalhoBoloes + "210008;B1;10;10;5;X;X;X;X;X;X;X;X;X;X;X;X;X;X\n"
-                                   "210101;C2;6;5;5;1X2;1X2;1X2;1;1;1;1;1;1;1;1;1;1;1\n",
-                 "2 bolões importados, 0 linhas rejeitadas", r});
+    p.push_back({"os bolões do concurso 2",
+                 {"importar", "--banco", "{F}", "{A}"},
+                 cabecalhoBoloes
+                     + "210008;B1;10;10;5;X;X;X;X;X;X;X;X;X;X;X;X;X;X\n"
+                       "210101;C2;6;5;5;1X2;1X2;1X2;1;1;1;1;1;1;1;1;1;1;1\n",
+                 "2 bolões importados, 0 linhas rejeitadas",
+                 r});
 
     // Out of the searches and its details; in the rankings as before.
     r[pesquisa] = boaSorte + "0 triplos, 0 duplos | R$ 10,00 a cota | 5 cotas à venda | bolão 6;210008\r\n";
     r[lotericas] = r[pesquisa];
     r[detalhes] = "";
-    p.push_back({"uma lotérica removida", {"lotericas", "remover", "--banco", "{F}", "210101", "--com-boloes"}, "",
+    p.push_back({"uma lotérica removida",
+                 {"lotericas", "remover", "--banco", "{F}", "210101", "--com-boloes"},
+                 "",
                  "lotérica \"210101\" removida (1 bolão retirado do concurso 2); fica nos rankings com 1 bolão de "
                  "concursos jogados, fora das buscas",
                  r});
@@ -174,8 +202,11 @@ std::vector<Passo> temporada()
     r[porPontos] = "1º Lotérica Boa Sorte - São Paulo/SP (210008)\r\n    Pontos: 11 em 2 bolões\r\n"
                    "    Investido: R$ 175,00\r\n2º Casa da Sorte - Porto Alegre/RS (210101)\r\n"
                    "    Pontos: 5 em 1 bolão\r\n    Investido: R$ 24,00\r\n";
-    p.push_back({"um resultado corrigido", {"concurso", "resultado", "--banco", "{F}", "1", "2X21X21X21X21-"}, "",
-                 "resultados do concurso 1 gravados: 2X21X21X21X21- (2 jogos corrigidos)", r});
+    p.push_back({"um resultado corrigido",
+                 {"concurso", "resultado", "--banco", "{F}", "1", "2X21X21X21X21-"},
+                 "",
+                 "resultados do concurso 1 gravados: 2X21X21X21X21- (2 jogos corrigidos)",
+                 r});
     return p;
 }
 
@@ -220,8 +251,7 @@ private:
                     c.emplace(porta_);
                 c->enviar(teste::pedidoGet(alvos[k]));
                 r = c->receber();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             if (!r) {
                 c.reset();
                 continue;
@@ -235,7 +265,7 @@ private:
                 const std::lock_guard guarda(trava_);
                 if (falha_.empty())
                     falha_ = std::string(nomes[k]) + ", entre os passos " + std::to_string(de) + " e "
-                        + std::to_string(ate) + ": " + std::to_string(r->status) + " " + r->corpo.substr(0, 400);
+                             + std::to_string(ate) + ": " + std::to_string(r->status) + " " + r->corpo.substr(0, 400);
             }
         }
     }

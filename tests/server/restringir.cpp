@@ -47,8 +47,10 @@ std::vector<std::string> itens(const std::string& lista)
 
 int familia(const std::string& nome)
 {
-    static const std::map<std::string, int> conhecidas{{"AF_UNIX", AF_UNIX},       {"AF_INET", AF_INET},
-                                                       {"AF_INET6", AF_INET6},     {"AF_NETLINK", AF_NETLINK},
+    static const std::map<std::string, int> conhecidas{{"AF_UNIX", AF_UNIX},
+                                                       {"AF_INET", AF_INET},
+                                                       {"AF_INET6", AF_INET6},
+                                                       {"AF_NETLINK", AF_NETLINK},
                                                        {"AF_PACKET", AF_PACKET}};
     const auto f = conhecidas.find(nome);
     if (f == conhecidas.end())

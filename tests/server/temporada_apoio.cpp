@@ -20,7 +20,7 @@ std::string jogosCsv(const std::string& prefixo)
     std::string t = "ordem;time1;time2;pct1;pctx;pct2\n";
     for (int j = 1; j <= 14; ++j)
         t += std::to_string(j) + ";" + prefixo + "Casa " + std::to_string(j) + ";" + prefixo + "Fora "
-            + std::to_string(j) + ";45;30;25\n";
+             + std::to_string(j) + ";45;30;25\n";
     return t;
 }
 
@@ -44,13 +44,15 @@ std::string montarTemporada(const std::string& pasta)
                                            "300;Lotérica Trezentos;Rua C, 3;Belém;PA;(91) 3000-0003\n"
                                            "400;Lotérica Quatrocentos;Rua D, 4;Manaus;AM;\n")},
         {"importar", "--banco", banco,
-         arquivo(pasta + "/boloes6.csv", cab + "100;P1;10;10;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+         arquivo(pasta + "/boloes6.csv", cab
+                                             + "100;P1;10;10;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
                                                "100;P2;20;10;2;1X;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
                                                "200;P1;30;10;5;2;2;2;2;2;2;2;2;2;2;2;2;2;2\n")},
         {"concurso", "resultado", "--banco", banco, "6", "11111111111111"},
         {"concurso", "abrir", "--banco", banco, "7", arquivo(pasta + "/jogos7.csv", jogosCsv("7 "))},
         {"importar", "--banco", banco,
-         arquivo(pasta + "/boloes7.csv", cab + "100;A1;10;10;5;1;X;2;1;1;1;1;1;1;1;1;1;1;1\n"
+         arquivo(pasta + "/boloes7.csv", cab
+                                             + "100;A1;10;10;5;1;X;2;1;1;1;1;1;1;1;1;1;1;1\n"
                                                "300;C1;15;10;5;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n")},
     };
     for (const auto& p : passos) {

@@ -35,15 +35,10 @@ TEST(Formato, PercentuaisInteirosSomamCem)
     const std::pair<T, T> casos[] = {
         {{460, 300, 240}, {46, 30, 24}},  // whole already
         {{453, 300, 247}, {45, 30, 25}},  // the point left over goes to the larger remainder
-        {{333, 333, 334}, {33, 33, 34}},
-        {{335, 335, 330}, {34, 33, 33}},  // a tie: the first column
-        {{334, 333, 333}, {34, 33, 33}},
-        {{1, 1, 998}, {0, 0, 100}},
-        {{1000, 0, 0}, {100, 0, 0}},
+        {{333, 333, 334}, {33, 33, 34}}, {{335, 335, 330}, {34, 33, 33}},  // a tie: the first column
+        {{334, 333, 333}, {34, 33, 33}}, {{1, 1, 998}, {0, 0, 100}},      {{1000, 0, 0}, {100, 0, 0}},
         {{200, 200, 200}, {34, 33, 33}},  // not adding up to 1000: in proportion
-        {{999, 0, 0}, {100, 0, 0}},
-        {{-5, 500, 500}, {0, 50, 50}},
-        {{0, 0, 0}, {0, 0, 0}},
+        {{999, 0, 0}, {100, 0, 0}},      {{-5, 500, 500}, {0, 50, 50}},   {{0, 0, 0}, {0, 0, 0}},
     };
     for (const auto& [decimos, inteiros] : casos)
         EXPECT_EQ(percentuaisInteiros(decimos), inteiros) << testing::PrintToString(decimos);
@@ -61,16 +56,21 @@ TEST(Formato, PercentuaisInteirosSomamCem)
 TEST(Dobrar, SemCaixaNemAcento)
 {
     const std::pair<std::string_view, std::string_view> casos[] = {
-        {"São José", "sao jose"},  {"AÇAÍ ÀÉÎÕÜ", "acai aeiou"}, {"Ñandú", "nandu"},
-        {"ÿÝ", "yy"},              {"a×b÷c", "a×b÷c"},
-        {"€ 100% ✓", "€ 100% ✓"}, {"\xC3", "\xC3"},
+        {"São José", "sao jose"},
+        {"AÇAÍ ÀÉÎÕÜ", "acai aeiou"},
+        {"Ñandú", "nandu"},
+        {"ÿÝ", "yy"},
+        {"a×b÷c", "a×b÷c"},
+        {"€ 100% ✓", "€ 100% ✓"},
+        {"\xC3", "\xC3"},
         // Every letter, both cases; the characters either side of each range stay.
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
         {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"},
         {"@[`{", "@[`{"},
         {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞß", "aaaaaaaceeeeiiiidnoooooouuuuyts"},
         {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ", "aaaaaaaceeeeiiiidnoooooouuuuyty"},
-        {"¿ZONA SUL", "¿zona sul"}, {"\xC4\x80", "\xC4\x80"},  // just before À; Ā, after ÿ
+        {"¿ZONA SUL", "¿zona sul"},
+        {"\xC4\x80", "\xC4\x80"},  // just before À; Ā, after ÿ
     };
     for (const auto& [entrada, saida] : casos)
         EXPECT_EQ(dobrar(entrada), saida) << entrada;
@@ -88,7 +88,7 @@ bool iguais(const Comando& a, const Comando& b)
     if (const auto* s = std::get_if<ComandoServir>(&a)) {
         const auto& t = std::get<ComandoServir>(b);
         return s->endereco == t.endereco && s->porta == t.porta && s->banco == t.banco
-            && s->demoSeFaltar == t.demoSeFaltar;
+               && s->demoSeFaltar == t.demoSeFaltar;
     }
     if (const auto* g = std::get_if<ComandoGerarDemo>(&a))
         return g->banco == std::get<ComandoGerarDemo>(b).banco;
@@ -101,14 +101,15 @@ bool iguais(const Comando& a, const Comando& b)
         return x->banco == y.banco && x->numero == y.numero && x->arquivo == y.arquivo;
     }
     if (const auto* x = std::get_if<ComandoPercentuais>(&a))
-        return x->banco == std::get<ComandoPercentuais>(b).banco && x->arquivo == std::get<ComandoPercentuais>(b).arquivo;
+        return x->banco == std::get<ComandoPercentuais>(b).banco
+               && x->arquivo == std::get<ComandoPercentuais>(b).arquivo;
     if (const auto* x = std::get_if<ComandoResultado>(&a)) {
         const auto& y = std::get<ComandoResultado>(b);
         return x->banco == y.banco && x->numero == y.numero && x->resultados == y.resultados;
     }
     if (const auto* x = std::get_if<ComandoImportarLotericas>(&a))
         return x->banco == std::get<ComandoImportarLotericas>(b).banco
-            && x->arquivo == std::get<ComandoImportarLotericas>(b).arquivo;
+               && x->arquivo == std::get<ComandoImportarLotericas>(b).arquivo;
     if (const auto* x = std::get_if<ComandoRemoverLoterica>(&a)) {
         const auto& y = std::get<ComandoRemoverLoterica>(b);
         return x->banco == y.banco && x->codigo == y.codigo && x->comBoloes == y.comBoloes;
@@ -171,7 +172,7 @@ TEST(LinhaDeComando, FormasAceitas)
 TEST(LinhaDeComando, VersaoDoProjeto)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "--porta", "x"},
-                                                  std::vector<std::string>{"--porta", "x", "--version"}}) {
+                                                 std::vector<std::string>{"--porta", "x", "--version"}}) {
         std::ostringstream saida;
         std::ostringstream erros;
         EXPECT_EQ(executar(args, saida, erros), 0) << testing::PrintToString(args);
@@ -218,19 +219,39 @@ TEST(LinhaDeComando, AjudaDeCadaComando)
 TEST(LinhaDeComando, FormasRecusadas)
 {
     const std::vector<std::string> casos[] = {
-        {"--porta"}, {"--porta", "65536"}, {"--porta", "-1"}, {"--porta", "80a"}, {"--porta", ""},
-        {"--verbose"}, {"servir"}, {"gerar-demo"}, {"gerar-demo", "--banco", "a", "--porta", "1"},
-        {"importar", "--banco", "a"}, {"importar", "--banco", "a", "b", "c"}, {"gerar-demo", "--banco", "a", "b"},
-        {"--demo-se-faltar"}, {"gerar-demo", "--banco", "a", "--demo-se-faltar"},
-        {"concurso"}, {"concurso", "fechar", "--banco", "a"}, {"concurso", "abrir", "--banco", "a", "j.csv"},
-        {"concurso", "abrir", "--banco", "a", "0", "j.csv"}, {"concurso", "abrir", "--banco", "a", "-3", "j.csv"},
-        {"concurso", "abrir", "--banco", "a", "7x", "j.csv"}, {"concurso", "abrir", "1", "j.csv"},
+        {"--porta"},
+        {"--porta", "65536"},
+        {"--porta", "-1"},
+        {"--porta", "80a"},
+        {"--porta", ""},
+        {"--verbose"},
+        {"servir"},
+        {"gerar-demo"},
+        {"gerar-demo", "--banco", "a", "--porta", "1"},
+        {"importar", "--banco", "a"},
+        {"importar", "--banco", "a", "b", "c"},
+        {"gerar-demo", "--banco", "a", "b"},
+        {"--demo-se-faltar"},
+        {"gerar-demo", "--banco", "a", "--demo-se-faltar"},
+        {"concurso"},
+        {"concurso", "fechar", "--banco", "a"},
+        {"concurso", "abrir", "--banco", "a", "j.csv"},
+        {"concurso", "abrir", "--banco", "a", "0", "j.csv"},
+        {"concurso", "abrir", "--banco", "a", "-3", "j.csv"},
+        {"concurso", "abrir", "--banco", "a", "7x", "j.csv"},
+        {"concurso", "abrir", "1", "j.csv"},
         {"concurso", "abrir", "--banco", "a", "--banco", "b", "1", "j.csv"},
-        {"concurso", "resultado", "--banco", "a", "7"}, {"concurso", "percentuais", "--banco", "a", "p", "q"},
-        {"lotericas", "remover", "--banco", "a"}, {"lotericas", "importar", "--banco", "a", "--com-boloes", "l"},
-        {"boloes", "retirar", "--banco", "a"}, {"boloes", "retirar", "--banco", "a", "l", "b", "c"},
-        {"importar", "--banco", "a", "--com-boloes", "b"}, {"copiar", "--banco", "a"},
-        {"copiar", "--banco", "a", "--porta", "1", "b"}, {"--substituir"}, {"--com-boloes", "--banco", "a"},
+        {"concurso", "resultado", "--banco", "a", "7"},
+        {"concurso", "percentuais", "--banco", "a", "p", "q"},
+        {"lotericas", "remover", "--banco", "a"},
+        {"lotericas", "importar", "--banco", "a", "--com-boloes", "l"},
+        {"boloes", "retirar", "--banco", "a"},
+        {"boloes", "retirar", "--banco", "a", "l", "b", "c"},
+        {"importar", "--banco", "a", "--com-boloes", "b"},
+        {"copiar", "--banco", "a"},
+        {"copiar", "--banco", "a", "--porta", "1", "b"},
+        {"--substituir"},
+        {"--com-boloes", "--banco", "a"},
     };
     for (const auto& args : casos) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -56,7 +56,10 @@ protected:
     }
 
     QList<QWidget*> comFundo() const { return {list1, combo1, combo2, frame1, frame2, text2, check1, check2}; }
-    QList<QWidget*> comTexto() const { return {list1, combo1, combo2, frame1, frame2, text2, check1, check2, label4, label9}; }
+    QList<QWidget*> comTexto() const
+    {
+        return {list1, combo1, combo2, frame1, frame2, text2, check1, check2, label4, label9};
+    }
     QList<QLabel*> rotulosDasLinhas() const
     {
         QList<QLabel*> todos;

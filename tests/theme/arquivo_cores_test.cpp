@@ -50,8 +50,12 @@ TEST(RegistroCores, EntradaCurtaLeZerosEBytesAlemDe23SaoIgnorados)
     const Caso casos[] = {
         {"vazio", {}, {}},
         {"sete bytes", bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00}), {{0x00FF0000, 0x0000FFFF, 0, 0, 0}, 0, 0}},
-        {"23 bytes", registroPadrao.left(22) + bytes({0x01}), {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 1}},
-        {"30 bytes", registroPadrao + bytes({9, 9, 9, 9, 9, 9}), {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 0}},
+        {"23 bytes",
+         registroPadrao.left(22) + bytes({0x01}),
+         {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 1}},
+        {"30 bytes",
+         registroPadrao + bytes({9, 9, 9, 9, 9, 9}),
+         {{0x00FF0000, 0x0000FFFF, 0x000000FF, 0x00FFFFFF, 0}, 0, 0}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -68,8 +72,7 @@ TEST(ArquivoCores, CaminhoAcrescentaBarraENomeSemOlharOFimDaPasta)
 // Runs `acao` on a thread of its own that has given up every capability, so
 // that file modes hold for it as they do for a player, root included (a
 // thread's capabilities are its own).
-template <typename Acao>
-auto semPrivilegios(Acao acao)
+template <typename Acao> auto semPrivilegios(Acao acao)
 {
     std::optional<decltype(acao())> resultado;
     std::thread([&] {
@@ -92,10 +95,8 @@ TEST(ArquivoCores, PastaDoExecutavelPelosDireitosDoJogador)
         bool aoLado;
     };
     const Caso casos[] = {
-        {"ler, gravar e entrar", 0700, true},
-        {"gravar e entrar, sem ler", 0300, true},
-        {"ler e gravar, sem entrar", 0600, false},
-        {"só gravar, sem entrar", 0200, false},
+        {"ler, gravar e entrar", 0700, true},      {"gravar e entrar, sem ler", 0300, true},
+        {"ler e gravar, sem entrar", 0600, false}, {"só gravar, sem entrar", 0200, false},
         {"ler e entrar, sem gravar", 0500, false},
     };
     for (const Caso& c : casos) {

@@ -22,14 +22,16 @@ TEST(CarregarCores, ArquivoPorConteudo)
         const char* nome;
         Tipo tipo;
         QByteArray conteudo;
-        Tema tema;                // after the theme steps of the start-up
-        QList<int> check1;        // the values Check1 was given
-        bool salvouQuieto;        // Check1 changed: the quiet save made the editor
-        QByteArray depois;        // the file afterwards (Bytes and Ausente)
+        Tema tema;          // after the theme steps of the start-up
+        QList<int> check1;  // the values Check1 was given
+        bool salvouQuieto;  // Check1 changed: the quiet save made the editor
+        QByteArray depois;  // the file afterwards (Bytes and Ausente)
     };
     const QByteArray soFundo = bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0});
-    const QByteArray comDoisCliques = bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 0, 0, 1, 0});
-    const QByteArray automatico = bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0});
+    const QByteArray comDoisCliques = bytes(
+        {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 0, 0, 1, 0});
+    const QByteArray automatico = bytes(
+        {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0});
     const QByteArray longo = comDoisCliques + bytes({0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5});
     const Tema distintos{0x00030201, 0x00060504, 0x00090807, 0x000C0B0A, 0x000F0E0D, 0};
     const Caso casos[] = {
@@ -38,9 +40,19 @@ TEST(CarregarCores, ArquivoPorConteudo)
         {"cinco zeros", Tipo::Bytes, QByteArray(24, '\0'), coresPadrao, {0}, false, QByteArray(24, '\0')},
         {"dois cliques", Tipo::Bytes, comDoisCliques, distintos, {1}, true, comDoisCliques},
         {"30 bytes e dois cliques", Tipo::Bytes, longo, distintos, {1}, true, longo},
-        {"texto automatico: derivado, nao gravado", Tipo::Bytes, automatico,
-         {0x00030201, 0x00060504, 0x00090807, 0x00000000, 0x00FFFFFF, 1}, {0}, false, automatico},
-        {"sete bytes", Tipo::Bytes, registroPadrao.left(7), {0x00FF0000, 0x0000FFFF, 0, 0, 0, 0}, {0}, false,
+        {"texto automatico: derivado, nao gravado",
+         Tipo::Bytes,
+         automatico,
+         {0x00030201, 0x00060504, 0x00090807, 0x00000000, 0x00FFFFFF, 1},
+         {0},
+         false,
+         automatico},
+        {"sete bytes",
+         Tipo::Bytes,
+         registroPadrao.left(7),
+         {0x00FF0000, 0x0000FFFF, 0, 0, 0, 0},
+         {0},
+         false,
          registroPadrao.left(7)},
         {"ausente", Tipo::Ausente, {}, coresPadrao, {0}, false, QByteArray()},
         {"pasta no lugar do arquivo", Tipo::Pasta, {}, coresPadrao, {}, false, {}},
@@ -146,7 +158,8 @@ TEST(SalvarCores, FalhaMostraCodigoETextoEMantemONovoTemaNaMemoria)
 
         EXPECT_FALSE(janela.controlador->salvarCores(mostrarErro));
 
-        const QStringList esperadas{QStringLiteral("erro %1\r\n%2").arg(EISDIR).arg(QString::fromLocal8Bit(std::strerror(EISDIR)))};
+        const QStringList esperadas{
+            QStringLiteral("erro %1\r\n%2").arg(EISDIR).arg(QString::fromLocal8Bit(std::strerror(EISDIR)))};
         EXPECT_EQ(janela.mensageiro.mensagens, mostrarErro ? esperadas : QStringList());
         EXPECT_EQ(janela.controlador->tema().corSecos, verde);
         EXPECT_EQ(janela.controlador->registro().cores[0], verde);
@@ -163,7 +176,7 @@ protected:
         Marca marca;
     };
     static constexpr Casa casas[] = {
-        {0, Coluna::Um, Marca::Seco},   {0, Coluna::X, Marca::Nenhuma},  {1, Coluna::X, Marca::PeloMenos},
+        {0, Coluna::Um, Marca::Seco},     {0, Coluna::X, Marca::Nenhuma},     {1, Coluna::X, Marca::PeloMenos},
         {2, Coluna::Dois, Marca::Contra}, {13, Coluna::Um, Marca::PeloMenos}, {13, Coluna::Dois, Marca::Seco},
         {7, Coluna::Um, Marca::Nenhuma},
     };
@@ -178,10 +191,14 @@ protected:
     static Cor corDe(Marca marca, const Tema& tema)
     {
         switch (marca) {
-        case Marca::Seco: return tema.corSecos;
-        case Marca::PeloMenos: return tema.corPeloMenos;
-        case Marca::Contra: return tema.corContra;
-        case Marca::Nenhuma: break;
+        case Marca::Seco:
+            return tema.corSecos;
+        case Marca::PeloMenos:
+            return tema.corPeloMenos;
+        case Marca::Contra:
+            return tema.corContra;
+        case Marca::Nenhuma:
+            break;
         }
         return corBranca;
     }

@@ -55,7 +55,8 @@ TEST_F(Editor, PrimeiraAberturaMostraOPadraoEAsPosicoesEmTwips)
         {f->Label1[2], QStringLiteral("Cor Colunas Contra"), {720, 1320, 1695, 255}},
         {f->Label1[3], QStringLiteral("Cor Textos"), {720, 1800, 1695, 255}},
         {f->Label1[4], QStringLiteral("Cor Fundo"), {720, 3000, 1695, 255}},
-        {f->Check1, QStringLiteral("Cor do texto automático. ( inverte o brilho com a cor de fundo )"),
+        {f->Check1,
+         QStringLiteral("Cor do texto automático. ( inverte o brilho com a cor de fundo )"),
          {120, 2040, 6255, 495}},
         {f->Command2, QStringLiteral("Restaurar Padrão"), {120, 4080, 1695, 375}},
         {f->Command1, QStringLiteral("Salvar"), {5760, 4080, 1215, 375}},
@@ -64,7 +65,8 @@ TEST_F(Editor, PrimeiraAberturaMostraOPadraoEAsPosicoesEmTwips)
     const auto px = [twipsPorPixel](int twips) { return qRound(twips / twipsPorPixel); };
     for (const Controle& c : controles) {
         SCOPED_TRACE(c.texto.toStdString());
-        EXPECT_EQ(c.widget->geometry(), QRect(px(c.twips.x()), px(c.twips.y()), px(c.twips.width()), px(c.twips.height())));
+        EXPECT_EQ(c.widget->geometry(),
+                  QRect(px(c.twips.x()), px(c.twips.y()), px(c.twips.width()), px(c.twips.height())));
         if (auto* rotulo = qobject_cast<QLabel*>(c.widget)) {
             EXPECT_EQ(rotulo->text(), c.texto);
             EXPECT_EQ(rotulo->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -206,7 +208,9 @@ TEST_F(Editor, RestaurarPadraoComTextoAutomaticoLigado)
     ASSERT_EQ(f->valorCheck1(), 1);
     f->show();
     bool visivelDurante = false;
-    janela.mensageiro.aoInformar = [&](const QString&) { visivelDurante = f->isVisible() && janela.aplicados.isEmpty(); };
+    janela.mensageiro.aoInformar = [&](const QString&) {
+        visivelDurante = f->isVisible() && janela.aplicados.isEmpty();
+    };
 
     f->Command2->click();
 

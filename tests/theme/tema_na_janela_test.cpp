@@ -147,9 +147,9 @@ protected:
     std::vector<Intocado> intocados()
     {
         const std::vector<QPalette::ColorRole> fundoETexto{QPalette::Window, QPalette::WindowText};
-        const std::vector<QPalette::ColorRole> plataforma{QPalette::Button, QPalette::ButtonText, QPalette::Window,
-                                                          QPalette::WindowText, QPalette::Highlight,
-                                                          QPalette::HighlightedText};
+        const std::vector<QPalette::ColorRole> plataforma{QPalette::Button,    QPalette::ButtonText,
+                                                          QPalette::Window,    QPalette::WindowText,
+                                                          QPalette::Highlight, QPalette::HighlightedText};
         QPalette rotuloBranco;
         rotuloBranco.setColor(QPalette::WindowText, Qt::white);
         std::vector<Intocado> v{
@@ -209,9 +209,9 @@ protected:
         struct Texto {
             const char* nome;
             const QWidget* w;
-            QRect onde;               // in the control; its letters and nothing else
-            Cor cor;                  // the colour its letters must have
-            std::optional<Cor> nunca; // a colour they must not have
+            QRect onde;                // in the control; its letters and nothing else
+            Cor cor;                   // the colour its letters must have
+            std::optional<Cor> nunca;  // a colour they must not have
         };
         const auto todo = [](const QWidget* w) { return w->rect(); };
         const QRect legendaFrame1(0, 0, j().Frame1->width(), j().Frame1->fontMetrics().height());
@@ -228,10 +228,12 @@ protected:
         for (const Texto& l : letras) {
             const QRect r = l.onde.translated(l.w->mapTo(&j(), QPoint(0, 0)));
             if (l.cor != corFundo) {
-                EXPECT_GT(contarPixels(janela, r, qcor(l.cor), perto), 0) << l.nome << " letters are not painted in their colour";
+                EXPECT_GT(contarPixels(janela, r, qcor(l.cor), perto), 0)
+                    << l.nome << " letters are not painted in their colour";
             }
             if (l.nunca && *l.nunca != corFundo) {
-                EXPECT_EQ(contarPixels(janela, r, qcor(*l.nunca), perto), 0) << l.nome << " painted in a colour it must not take";
+                EXPECT_EQ(contarPixels(janela, r, qcor(*l.nunca), perto), 0)
+                    << l.nome << " painted in a colour it must not take";
             }
         }
         // Buttons keep the platform's face, not the theme's background.
@@ -306,7 +308,8 @@ TEST_F(TemaNaJanela, PartidaDoArquivoESalvarNoEditor)
         EXPECT_EQ(centro(j().Picture1[0]), qcor(novosSecos)) << "the Seco mark does not show its new colour";
         EXPECT_EQ(centro(j().Picture2[1]), qcor(peloMenos));
         EXPECT_EQ(centro(j().Picture3[0]), qcor(branco));
-        EXPECT_EQ(corDoPixel(tela, j().area->mapTo(&j(), QPoint(800, 100))), qcor(fundo)) << "the window took its new background before the box closed";
+        EXPECT_EQ(corDoPixel(tela, j().area->mapTo(&j(), QPoint(800, 100))), qcor(fundo))
+            << "the window took its new background before the box closed";
         EXPECT_EQ(durante->fundoDaJanela, qcor(fundo));
         const QRect legenda(j().Label4->mapTo(&j(), QPoint(0, 0)), j().Label4->size());
         EXPECT_GT(contarPixels(tela, legenda, qcor(textos), 40), 0) << "the legend lost its old text colour too early";

@@ -16,14 +16,10 @@ TEST(Hls, ValoresConhecidosDoModelo)
     };
     // Greys have no hue: only L and S = 0 are checked for them.
     const Caso casos[] = {
-        {"azul puro", 0x00FF0000, {160, 120, 240}},
-        {"vermelho puro", 0x000000FF, {0, 120, 240}},
-        {"verde puro", 0x0000FF00, {80, 120, 240}},
-        {"amarelo", 0x0000FFFF, {40, 120, 240}},
-        {"ciano", 0x00FFFF00, {120, 120, 240}},
-        {"magenta", 0x00FF00FF, {200, 120, 240}},
-        {"azul escuro", 0x00800000, {160, 60, 240}},
-        {"rosa claro", 0x008080FF, {0, 180, 240}},
+        {"azul puro", 0x00FF0000, {160, 120, 240}},  {"vermelho puro", 0x000000FF, {0, 120, 240}},
+        {"verde puro", 0x0000FF00, {80, 120, 240}},  {"amarelo", 0x0000FFFF, {40, 120, 240}},
+        {"ciano", 0x00FFFF00, {120, 120, 240}},      {"magenta", 0x00FF00FF, {200, 120, 240}},
+        {"azul escuro", 0x00800000, {160, 60, 240}}, {"rosa claro", 0x008080FF, {0, 180, 240}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -43,10 +43,10 @@ std::vector<std::string> respostas(const std::string& banco)
     for (const std::string& alvo : alvos)
         v.push_back(atender(*acervo, alvo).corpo);
     const std::string& daLoterica = v[3];
-    v.push_back(atender(*acervo, "/loteca.php?PegarLoterica="
-                                     + teste::codificar(daLoterica.substr(0, daLoterica.find("\r\n")))
-                                     + "&versao=%202.3&phone=C&user=-77&timer=1")
-                    .corpo);
+    v.push_back(
+        atender(*acervo, "/loteca.php?PegarLoterica=" + teste::codificar(daLoterica.substr(0, daLoterica.find("\r\n")))
+                             + "&versao=%202.3&phone=C&user=-77&timer=1")
+            .corpo);
     return v;
 }
 

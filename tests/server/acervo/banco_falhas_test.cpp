@@ -75,8 +75,7 @@ TEST(DiscoCheio, ImportarDizOMotivoENaoDeixaRastro)
             FILE* f = std::fopen(enchimento.c_str(), "wb");
             ASSERT_NE(f, nullptr);
             const std::string bloco(4096, 'x');
-            while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size() && std::fflush(f) == 0) {
-            }
+            while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size() && std::fflush(f) == 0) {}
             std::fclose(f);
         }
         std::filesystem::resize_file(enchimento, std::filesystem::file_size(enchimento) / 4096 * 4096 - c.livres);

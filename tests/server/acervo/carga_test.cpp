@@ -37,8 +37,9 @@ std::string diferenca(const Acervo& a, const Acervo& b)
     for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
         if (x[i] != y[i])
             return "line " + std::to_string(i) + ":\n  " + x[i].substr(0, 300) + "\n  " + y[i].substr(0, 300);
-    return x.size() == y.size() ? std::string() : "one has " + std::to_string(x.size()) + " lines, the other "
-            + std::to_string(y.size());
+    return x.size() == y.size()
+               ? std::string()
+               : "one has " + std::to_string(x.size()) + " lines, the other " + std::to_string(y.size());
 }
 
 // Ids with gaps, pools of past contests before and after the current
@@ -107,9 +108,9 @@ TEST_F(CargaDoAcervo, MascaraImpossivelERecusada)
 {
     const PastaDeTeste pasta("mascara-impossivel");
     const Mascara casos[] = {
-        0,                                    // no column in any row
+        0,                                                    // no column in any row
         comTriplos(teste::colunas({})) | (Mascara{1} << 42),  // a triple sign without the triple
-        teste::colunas({{0, "1X2"}}),         // a triple without its sign
+        teste::colunas({{0, "1X2"}}),                         // a triple without its sign
         comTriplos(teste::colunas({})) | (Mascara{1} << 60),  // beyond the signs
     };
     for (const Mascara m : casos) {
@@ -152,9 +153,8 @@ TEST_F(CargaDoAcervo, BancoDaVersaoAnterior)
     teste::gravarArquivo(csv, teste::csvDeBoloes(antigo, 3, 9000));
     std::ostringstream saida, erros;
     EXPECT_EQ(executar(std::vector<std::string>{"importar", "--banco", antigo, csv}, saida, erros), 0) << erros.str();
-    EXPECT_EQ(saida.str(),
-              antigo + " atualizado para a versão " + std::to_string(versaoEsquema)
-                  + " do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
+    EXPECT_EQ(saida.str(), antigo + " atualizado para a versão " + std::to_string(versaoEsquema)
+                               + " do esquema\n3 bolões importados, 0 linhas rejeitadas\n");
     EXPECT_EQ(teste::versaoDoBanco(antigo), versaoEsquema);
     const Acervo depois = carregar(antigo);
     ASSERT_EQ(depois.boloes.size(), atual.boloes.size() + 3);
@@ -248,8 +248,8 @@ TEST_F(CargaDoAcervo, EscritorEsperandoNaoTravaACarga)
         aberto.nativo(), SQLITE_TRACE_STMT,
         [](unsigned, void* p, void*, void* sql) {
             auto& c = *static_cast<Cena*>(p);
-            if (c.escritor.joinable() || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE")
-                    == std::string_view::npos)
+            if (c.escritor.joinable()
+                || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE") == std::string_view::npos)
                 return 0;
             c.escritor = std::thread([&c] {
                 try {
@@ -314,7 +314,8 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
             [](unsigned, void* p, void*, void* sql) {
                 auto& c = *static_cast<Cena*>(p);
                 if (c.escreveu || !c.erro.empty()
-                    || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE") == std::string_view::npos)
+                    || std::string_view(static_cast<const char*>(sql)).find("FROM jogo WHERE")
+                           == std::string_view::npos)
                     return 0;
                 try {
                     Banco b(c.caminho, Banco::Modo::escrita);
@@ -360,12 +361,13 @@ TEST_F(CargaDoAcervo, EmWalUmEstadoSoComUmEscritorGravando)
     for (; problema.empty() && !escritorParou && (vez < 30 || commits - antes < 5) && vez < 5000; ++vez) {
         try {
             const Acervo a = carregar(caminho, 4);
-            const auto [menor, maior] = std::minmax_element(
-                a.boloes.begin(), a.boloes.end(),
-                [](const Bolao& x, const Bolao& y) { return x.precoCota < y.precoCota; });
+            const auto [menor, maior] = std::minmax_element(a.boloes.begin(), a.boloes.end(),
+                                                            [](const Bolao& x, const Bolao& y) {
+                                                                return x.precoCota < y.precoCota;
+                                                            });
             if (a.boloes.empty() || menor->precoCota != maior->precoCota)
-                problema = "carga " + std::to_string(vez) + ": preços de " + std::to_string(menor->precoCota)
-                    + " a " + std::to_string(maior->precoCota);
+                problema = "carga " + std::to_string(vez) + ": preços de " + std::to_string(menor->precoCota) + " a "
+                           + std::to_string(maior->precoCota);
         } catch (const std::exception& e) {
             problema = e.what();
         }

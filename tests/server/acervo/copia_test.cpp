@@ -34,7 +34,7 @@ std::string listaDaVez(const std::vector<std::string>& codigos, int vez)
     for (const std::string& c : codigos)
         for (int i = 0; i < boloesNaVez(vez); ++i)
             t += c + ";" + std::to_string(vez) + "-" + std::to_string(i) + ";" + std::to_string(5 + vez % 7) + ";20;"
-                + std::to_string(i % 20) + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;" + "12X"[(vez + i) % 3] + "\n";
+                 + std::to_string(i % 20) + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;" + "12X"[(vez + i) % 3] + "\n";
     return t;
 }
 

@@ -48,8 +48,8 @@ protected:
     void SetUp() override
     {
         pasta_ = fs::temp_directory_path()
-            / ("quinvara-recarga-" + std::to_string(::getpid()) + "-"
-               + testing::UnitTest::GetInstance()->current_test_info()->name());
+                 / ("quinvara-recarga-" + std::to_string(::getpid()) + "-"
+                    + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(pasta_);
         servido_ = (pasta_ / "servido.db").string();
         for (const auto& [nome, semente] : {std::pair{"a.db", 1u}, std::pair{"b.db", 2u}}) {

@@ -21,8 +21,7 @@ class LeituraQueFalha final : public std::streambuf {
 public:
     LeituraQueFalha(std::string texto, std::size_t ate, std::size_t pedaco)
         : texto_(std::move(texto)), ate_(ate), pedaco_(pedaco)
-    {
-    }
+    {}
 
 protected:
     int_type underflow() override

@@ -42,7 +42,7 @@ std::string csvDe(const std::vector<Linha>& linhas)
                     "j10;j11;j12;j13;j14\n";
     for (const Linha& l : linhas) {
         t += l.loterica + ";" + l.codigo + ";" + std::to_string(l.preco) + ";" + std::to_string(l.cotas) + ";"
-            + std::to_string(l.disponiveis);
+             + std::to_string(l.disponiveis);
         for (const int j : l.jogos)
             t += std::string(";") + textos[j];
         t += "\n";
@@ -70,8 +70,8 @@ std::map<std::int64_t, Guardado> lerBanco(Banco& b)
         std::string jogos;
         for (int j = 0; j < jogosPorConcurso; ++j)
             jogos += st.texto(7 + j) + " ";
-        m[st.inteiro(0)] = {int(st.inteiro(1)), st.texto(2), st.texto(3), st.inteiro(4), int(st.inteiro(5)),
-                            int(st.inteiro(6)), jogos};
+        m[st.inteiro(0)] = {int(st.inteiro(1)), st.texto(2),        st.texto(3), st.inteiro(4),
+                            int(st.inteiro(5)), int(st.inteiro(6)), jogos};
     }
     return m;
 }

@@ -22,7 +22,7 @@ const std::string cabecalhoComCodigo = "codigo_loterica;codigo_bolao;preco_cota;
 std::string linha(std::string_view loterica, std::string_view codigo, int disponiveis = 5)
 {
     return std::string(loterica) + ";" + std::string(codigo) + ";10;10;" + std::to_string(disponiveis)
-        + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;1\n";
+           + ";1X2;X;2;12;1X;X2;1;1;1;1;1;1;1;1\n";
 }
 
 // "code/shares for sale" and id of every pool, by id.
@@ -113,8 +113,8 @@ TEST_F(ImportacaoEmOrdem, ErroDeLeituraEmQualquerLoteNaoImportaNada)
             importarCsv(b.banco(), csv, "boloes.csv");
             ADD_FAILURE() << "imported";
         } catch (const ErroBanco& e) {
-            EXPECT_EQ(std::string(e.what()), "boloes.csv:" + std::to_string(linhaDoErro)
-                                                 + ": erro de leitura do arquivo; nada foi importado");
+            EXPECT_EQ(std::string(e.what()),
+                      "boloes.csv:" + std::to_string(linhaDoErro) + ": erro de leitura do arquivo; nada foi importado");
         }
         EXPECT_TRUE(idsPorCodigo(b.banco()).empty());
         EXPECT_FALSE(b.banco().emTransacao());

@@ -31,8 +31,8 @@ std::string linha(std::string_view inicio, std::string_view j1 = "1X2")
 }
 
 // What a pool holds that an import can change, with its id.
-using Registro = std::tuple<std::int64_t, std::string, std::string, std::int64_t, std::int64_t, std::int64_t,
-                            std::int64_t>;
+using Registro =
+    std::tuple<std::int64_t, std::string, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
 std::vector<Registro> registros(Banco& b)
 {
@@ -49,24 +49,25 @@ class Importacao : public ImportacaoComDuasLotericas {};
 
 TEST_F(Importacao, LinhasBoasEntramEAsRuinsSaoApontadas)
 {
-    const RelatorioImportacao r = importar("\xEF\xBB\xBF" + cabecalho + "\r\n"
-                                           + linha("210034;12,50;20;7") + "\r\n"            // 2
-                                           + linha("210034;9.5;10;0", "x2") + "\n"          // 3
-                                           + "\n"                                           // 4: blank, skipped
-                                           + linha("999999;10;10;1") + "\n"                 // 5
-                                           + linha("210034;10;10;11") + "\n"                // 6
-                                           + linha("210034;10;10;1", "3") + "\n"            // 7
-                                           + linha("210034;10,999;10;1") + "\n"             // 8
-                                           + "210034;10;10;1;1;1\n"                         // 9
-                                           + linha("210034;-1;10;1") + "\n"                 // 10
-                                           + linha("210034;7;0;0") + "\n"                   // 11
-                                           + linha(" 210034 ; 8 ; 3 ; 3 ", " 1 ") + "\n"   // 12
+    const RelatorioImportacao r = importar("\xEF\xBB\xBF" + cabecalho + "\r\n" + linha("210034;12,50;20;7")
+                                           + "\r\n"                                 // 2
+                                           + linha("210034;9.5;10;0", "x2") + "\n"  // 3
+                                           + "\n"                                   // 4: blank, skipped
+                                           + linha("999999;10;10;1") + "\n"         // 5
+                                           + linha("210034;10;10;11") + "\n"        // 6
+                                           + linha("210034;10;10;1", "3") + "\n"    // 7
+                                           + linha("210034;10,999;10;1") + "\n"     // 8
+                                           + "210034;10;10;1;1;1\n"                 // 9
+                                           + linha("210034;-1;10;1") + "\n"         // 10
+                                           + linha("210034;7;0;0") + "\n"           // 11
+                                           + linha(" 210034 ; 8 ; 3 ; 3 ", " 1 ")
+                                           + "\n"  // 12
                                            // A price above zero, up to R$ 100.000,00.
-                                           + linha("210034;0,00;10;1") + "\n"              // 13
-                                           + linha("210034;0;10;1") + "\n"                 // 14
-                                           + linha("210034;0,01;10;1") + "\n"              // 15
-                                           + linha("210034;100000;10;1") + "\n"            // 16
-                                           + linha("210034;100000,01;10;1") + "\n");       // 17
+                                           + linha("210034;0,00;10;1") + "\n"         // 13
+                                           + linha("210034;0;10;1") + "\n"            // 14
+                                           + linha("210034;0,01;10;1") + "\n"         // 15
+                                           + linha("210034;100000;10;1") + "\n"       // 16
+                                           + linha("210034;100000,01;10;1") + "\n");  // 17
     EXPECT_EQ(r.importados, 5);
     std::vector<std::int64_t> linhas;
     for (const Rejeicao& rej : r.rejeitadas) {
@@ -142,7 +143,7 @@ TEST_F(Importacao, ColunasEmQualquerOrdem)
 TEST_F(Importacao, MesmoArquivoDuasVezesNaoMudaNada)
 {
     const std::string arquivo = cabecalhoComCodigo + "\n" + linha("210034;B1;12,50;20;7") + "\n"
-        + linha("210034;B2;10;10;10") + "\n" + linha("210071;B1;30;5;5") + "\n";
+                                + linha("210034;B2;10;10;10") + "\n" + linha("210071;B1;30;5;5") + "\n";
     const RelatorioImportacao primeira = importar(arquivo);
     EXPECT_EQ(primeira.importados, 3);
     EXPECT_EQ(resumoDaImportacao(primeira), "3 bolões importados, 0 linhas rejeitadas");
@@ -224,7 +225,9 @@ TEST_F(Importacao, CodigoDoBolaoInvalido)
         {"", "codigo_bolao vazio"},
         {"   ", "codigo_bolao vazio"},
         {std::string(65, 'B'), "codigo_bolao com mais de 64 bytes: \"" + std::string(40, 'B') + "...\""},
-        {"B\x01" "1", "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B?1\""},
+        {"B\x01"
+         "1",
+         "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B?1\""},
         {"B\x7f", "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B?\""},
         {"B\xc2\x85", "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B\xc2\x85\""},
         {"B\xff", "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B\xff\""},
@@ -270,10 +273,11 @@ TEST_F(Importacao, ErroDeLeituraNoMeioNaoImportaNada)
 TEST(Preco, FormasAceitas)
 {
     const std::pair<std::string_view, std::optional<std::int64_t>> casos[] = {
-        {"12,50", 1250}, {"12.50", 1250}, {"12", 1200}, {"0,5", 50}, {"3,05", 305},
-        {"12,", std::nullopt}, {",5", std::nullopt}, {"1,234", std::nullopt}, {"1.234,50", std::nullopt},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"-3", std::nullopt}, {"+3", std::nullopt},
-        {"1e3", std::nullopt}, {"9999999999", std::nullopt},
+        {"12,50", 1250},      {"12.50", 1250},         {"12", 1200},
+        {"0,5", 50},          {"3,05", 305},           {"12,", std::nullopt},
+        {",5", std::nullopt}, {"1,234", std::nullopt}, {"1.234,50", std::nullopt},
+        {"", std::nullopt},   {"abc", std::nullopt},   {"-3", std::nullopt},
+        {"+3", std::nullopt}, {"1e3", std::nullopt},   {"9999999999", std::nullopt},
     };
     for (const auto& [texto, centavos] : casos)
         EXPECT_EQ(lerPreco(texto), centavos) << texto;
@@ -306,7 +310,8 @@ TEST(ImportacaoPelaLinhaDeComando, RelataALinhaEASaida)
         Banco b(banco, Banco::Modo::leitura);
         Instrucao st = b.preparar("SELECT codigo FROM loterica ORDER BY codigo LIMIT 1");
         ASSERT_TRUE(st.passo());
-        std::ofstream(arquivo) << cabecalho << "\n" << linha(st.texto(0) + ";10;10;1") << "\n"
+        std::ofstream(arquivo) << cabecalho << "\n"
+                               << linha(st.texto(0) + ";10;10;1") << "\n"
                                << linha(st.texto(0) + ";10;10;1", "Y") << "\n";
     }
     const std::vector<std::string> importar{"importar", "--banco", banco, arquivo};

@@ -77,7 +77,8 @@ TEST(ListaDaLoterica, OArquivoPassaASerAListaDaLoterica)
         std::string resumo;
         std::vector<std::string> depois;
     } casos[] = {
-        {"a mesma lista", cabecalho + linha("210034;B1;10;10;5") + linha("210034;B2;20;10;5") + linha("210034;;40;10;5", "X"),
+        {"a mesma lista",
+         cabecalho + linha("210034;B1;10;10;5") + linha("210034;B2;20;10;5") + linha("210034;;40;10;5", "X"),
          "concurso 900, 1 lotérica: 0 bolões novos, 0 substituídos, 3 já estavam no banco, 0 retirados",
          {"1 210034 B1 1000 5 1X2", "2 210034 B2 2000 5 1X2", "3 210034 - 4000 5 X", "4 210071 B1 3000 5 1X2"}},
         {"uma cota vendida, um bolão a menos, um novo",
@@ -97,7 +98,8 @@ TEST(ListaDaLoterica, OArquivoPassaASerAListaDaLoterica)
          cabecalho + linha("210071;B9;7;10;5") + linha("210034;B2;20;10;5", "2"),
          "concurso 900, 2 lotéricas: 1 bolão novo, 1 substituído, 0 já estavam no banco, 3 retirados",
          {"2 210034 B2 2000 5 2", "5 210071 B9 700 5 1X2"}},
-        {"só o cabeçalho: nenhuma lotérica nomeada, nada muda", cabecalho,
+        {"só o cabeçalho: nenhuma lotérica nomeada, nada muda",
+         cabecalho,
          "concurso 900, 0 lotéricas: 0 bolões novos, 0 substituídos, 0 já estavam no banco, 0 retirados",
          {"1 210034 B1 1000 5 1X2", "2 210034 B2 2000 5 1X2", "3 210034 - 4000 5 X", "4 210071 B1 3000 5 1X2"}},
     };
@@ -127,15 +129,17 @@ TEST(ListaDaLoterica, SoDaLoterica)
     }
     {
         const auto b = lojas();
-        const RelatorioSubstituicao r =
-            substituir(*b, cabecalho + linha("210034;B1;10;10;5") + linha("210071;B1;30;10;5"), "210034");
+        const RelatorioSubstituicao r = substituir(*b,
+                                                   cabecalho + linha("210034;B1;10;10;5") + linha("210071;B1;30;10;5"),
+                                                   "210034");
         ASSERT_EQ(r.rejeitadas.size(), 1u);
         EXPECT_EQ(r.rejeitadas[0].linha, 3);
         EXPECT_EQ(r.rejeitadas[0].motivo, "bolão de outra lotérica: \"210071\" (este arquivo é só da \"210034\")");
         EXPECT_EQ(boloes(b->banco()), inicio);
     }
-    for (const auto& [codigo, motivo] : {std::pair<std::string, std::string>{"999999", "lotérica desconhecida: \"999999\""},
-                                         {"210071", "lotérica removida: \"210071\""}}) {
+    for (const auto& [codigo, motivo] :
+         {std::pair<std::string, std::string>{"999999", "lotérica desconhecida: \"999999\""},
+          {"210071", "lotérica removida: \"210071\""}}) {
         SCOPED_TRACE(codigo);
         const auto b = lojas();
         if (codigo == "210071") {
@@ -167,20 +171,25 @@ TEST(ListaDaLoterica, ArquivoRuimNaoGravaNada)
         // When the file is one shop's own: a line of any other is first of all not its.
         std::optional<std::vector<std::pair<std::int64_t, std::string>>> motivosDaLoterica = {};
     } casos[] = {
-        {"cabeçalho sem j14", "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1\n" + bom,
+        {"cabeçalho sem j14",
+         "codigo_loterica;codigo_bolao;preco_cota;cotas;cotas_disponiveis;j1\n" + bom,
          {{1, "falta a coluna j2 no cabeçalho"}}},
         {"arquivo vazio", "", {{1, "arquivo vazio: falta o cabeçalho"}}},
         {"campos a menos", cabecalho + bom + "210034;B3;10\n", {{4, "3 campos em vez de 19"}}},
-        {"lotérica desconhecida", cabecalho + bom + linha("999999;B1;10;10;5"),
+        {"lotérica desconhecida",
+         cabecalho + bom + linha("999999;B1;10;10;5"),
          {{4, "lotérica desconhecida: \"999999\""}},
          {{{4, "bolão de outra lotérica: \"999999\" (este arquivo é só da \"210034\")"}}}},
         {"preço", cabecalho + linha("210034;B3;0;10;5") + bom, {{2, "preco_cota inválido: \"0\""}}},
         {"jogo", cabecalho + bom + linha("210034;B3;10;10;5", "3"), {{4, "j1 inválido: \"3\""}}},
-        {"o mesmo bolão duas vezes", cabecalho + bom + linha("210034;B1;10;10;5"),
+        {"o mesmo bolão duas vezes",
+         cabecalho + bom + linha("210034;B1;10;10;5"),
          {{4, "o bolão \"B1\" da lotérica \"210034\" já veio na linha 2"}}},
-        {"código com controle", cabecalho + linha("210034;B\x01;10;10;5") + bom,
+        {"código com controle",
+         cabecalho + linha("210034;B\x01;10;10;5") + bom,
          {{2, "codigo_bolao com caracteres de controle ou que não são UTF-8: \"B?\""}}},
-        {"três linhas ruins", cabecalho + linha("210034;B3;10;10;11") + bom + linha("x;B4;10;10;5") + "a;b\n",
+        {"três linhas ruins",
+         cabecalho + linha("210034;B3;10;10;11") + bom + linha("x;B4;10;10;5") + "a;b\n",
          {{2, "cotas_disponiveis inválido: \"11\""}, {5, "lotérica desconhecida: \"x\""}, {6, "2 campos em vez de 19"}},
          {{{2, "cotas_disponiveis inválido: \"11\""},
            {5, "bolão de outra lotérica: \"x\" (este arquivo é só da \"210034\")"},
@@ -190,7 +199,8 @@ TEST(ListaDaLoterica, ArquivoRuimNaoGravaNada)
         SCOPED_TRACE(c.nome);
         for (const bool so : {false, true}) {
             const auto b = lojas();
-            const RelatorioSubstituicao r = substituir(*b, c.arquivo, so ? std::optional<std::string>("210034") : std::nullopt);
+            const RelatorioSubstituicao r = substituir(*b, c.arquivo,
+                                                       so ? std::optional<std::string>("210034") : std::nullopt);
             std::vector<std::pair<std::int64_t, std::string>> motivos;
             for (const Rejeicao& x : r.rejeitadas)
                 motivos.emplace_back(x.linha, x.motivo);
@@ -216,10 +226,10 @@ TEST(ListaDaLoterica, ArquivoRuimNaoGravaNada)
 TEST(ListaDaLoterica, EscritaEImportadaDeNovoNadaMuda)
 {
     const auto b = lojas();
-    EXPECT_EQ(escrever(*b, "210034"),
-              cabecalho + "210034;B1;10,00;10;5;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
-                          "210034;B2;20,00;10;5;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
-                          "210034;;40,00;10;5;X;1;1;1;1;1;1;1;1;1;1;1;1;1\n");
+    EXPECT_EQ(escrever(*b, "210034"), cabecalho
+                                          + "210034;B1;10,00;10;5;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+                                            "210034;B2;20,00;10;5;1X2;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+                                            "210034;;40,00;10;5;X;1;1;1;1;1;1;1;1;1;1;1;1;1\n");
     // Prices with cents, a pool sold out, triples and doubles: each the same when read back.
     std::istringstream mais(cabecalho + "210034;C-1;12,05;100;0;1X2;X2;12;2;X;1X;1;1;1;1;1;1;1;1\n");
     ASSERT_TRUE(importarCsv(b->banco(), mais, "mais.csv").rejeitadas.empty());
@@ -249,12 +259,18 @@ TEST(ListaDaLoterica, Retirar)
         std::string resumo;  // or the reason it is refused
         std::vector<std::string> depois;
     } casos[] = {
-        {"todos de uma lotérica", "210034", std::nullopt, "3 bolões retirados da lotérica \"210034\" no concurso 900",
+        {"todos de uma lotérica",
+         "210034",
+         std::nullopt,
+         "3 bolões retirados da lotérica \"210034\" no concurso 900",
          {"4 210071 B1 3000 5 1X2"}},
-        {"um bolão", "210071", "B1", "o bolão \"B1\" da lotérica \"210071\" foi retirado do concurso 900",
+        {"um bolão",
+         "210071",
+         "B1",
+         "o bolão \"B1\" da lotérica \"210071\" foi retirado do concurso 900",
          {"1 210034 B1 1000 5 1X2", "2 210034 B2 2000 5 1X2", "3 210034 - 4000 5 X"}},
-        {"um bolão que não há", "210071", "B2", "o bolão \"B2\" da lotérica \"210071\" não está no concurso atual, o 900",
-         inicio},
+        {"um bolão que não há", "210071", "B2",
+         "o bolão \"B2\" da lotérica \"210071\" não está no concurso atual, o 900", inicio},
         {"lotérica desconhecida", "9", std::nullopt, "lotérica desconhecida: \"9\"", inicio},
         {"lotérica desconhecida, com bolão", "9", "B1", "lotérica desconhecida: \"9\"", inicio},
     };
@@ -263,7 +279,8 @@ TEST(ListaDaLoterica, Retirar)
         const auto b = lojas();
         std::string dito;
         try {
-            dito = c.codigo ? retirarBolao(b->banco(), c.loterica, *c.codigo) : retirarBoloesDaLoterica(b->banco(), c.loterica);
+            dito = c.codigo ? retirarBolao(b->banco(), c.loterica, *c.codigo)
+                            : retirarBoloesDaLoterica(b->banco(), c.loterica);
         } catch (const Recusa& e) {
             dito = e.what();
         }
@@ -272,7 +289,8 @@ TEST(ListaDaLoterica, Retirar)
     }
     const auto b = lojas();
     retirarBoloesDaLoterica(b->banco(), "210034");
-    EXPECT_EQ(retirarBoloesDaLoterica(b->banco(), "210034"), "nenhum bolão da lotérica \"210034\" no concurso 900: nada mudou");
+    EXPECT_EQ(retirarBoloesDaLoterica(b->banco(), "210034"),
+              "nenhum bolão da lotérica \"210034\" no concurso 900: nada mudou");
 }
 
 }  // namespace

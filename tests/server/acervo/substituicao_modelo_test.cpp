@@ -42,7 +42,7 @@ std::string csvDe(const std::vector<Linha>& linhas)
                     "j10;j11;j12;j13;j14\n";
     for (const Linha& l : linhas)
         t += l.loterica + ";" + l.codigo + ";" + std::to_string(l.preco) + ";10;" + std::to_string(l.disponiveis) + ";"
-            + textos[l.j1] + ";1;1;1;1;1;1;1;1;1;1;1;1;1\n";
+             + textos[l.j1] + ";1;1;1;1;1;1;1;1;1;1;1;1;1\n";
     return t;
 }
 
@@ -51,8 +51,8 @@ using Guardado = std::tuple<int, std::string, std::string, std::int64_t, int, st
 
 Guardado guardadoDe(int concurso, const Linha& l)
 {
-    return {concurso, l.loterica, l.codigo.empty() ? "-" : l.codigo, std::int64_t(l.preco) * 100, l.disponiveis,
-            textos[l.j1]};
+    return {concurso,      l.loterica,  l.codigo.empty() ? "-" : l.codigo, std::int64_t(l.preco) * 100,
+            l.disponiveis, textos[l.j1]};
 }
 
 std::map<std::int64_t, Guardado> lerBanco(Banco& b)
@@ -61,8 +61,8 @@ std::map<std::int64_t, Guardado> lerBanco(Banco& b)
                               "cotas_disponiveis, j1 FROM bolao");
     std::map<std::int64_t, Guardado> m;
     while (st.passo())
-        m[st.inteiro(0)] = {int(st.inteiro(1)), st.texto(2), st.texto(3), st.inteiro(4), int(st.inteiro(5)),
-                            st.texto(6)};
+        m[st.inteiro(0)] = {int(st.inteiro(1)), st.texto(2),        st.texto(3),
+                            st.inteiro(4),      int(st.inteiro(5)), st.texto(6)};
     return m;
 }
 
@@ -169,7 +169,9 @@ std::vector<Linha> sortear(std::mt19937& sorte, int quantas, int codigos, unsign
 std::vector<Linha> semRepetir(std::vector<Linha> v)
 {
     std::set<std::pair<std::string, std::string>> vistos;
-    std::erase_if(v, [&](const Linha& l) { return !l.codigo.empty() && !vistos.insert({l.loterica, l.codigo}).second; });
+    std::erase_if(v, [&](const Linha& l) {
+        return !l.codigo.empty() && !vistos.insert({l.loterica, l.codigo}).second;
+    });
     return v;
 }
 
@@ -204,12 +206,17 @@ TEST_F(SubstituicaoComoOModelo, CadaListaComoAsRegrasDizem)
     // Pools of every shop first, in the current contest and a past one, the same codes in both.
     const auto primeiros = semRepetir(sortear(sorte, 600, 400, 4));
     for (const Linha& l : primeiros)
-        b.banco().preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, "
-                           "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) VALUES "
-                           "(?1, ?2, nullif(?3, ''), ?4, 10, ?5, ?6, '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', "
-                           "'1', '1', '1', ?7)")
-            .ligar(1, teste::concursoAtual).ligar(2, l.loterica).ligar(3, l.codigo).ligar(4, l.preco * 100)
-            .ligar(5, l.disponiveis).ligar(6, textos[l.j1])
+        b.banco()
+            .preparar("INSERT INTO bolao (concurso, loterica, codigo_bolao, preco_cota, cotas, cotas_disponiveis, "
+                      "j1, j2, j3, j4, j5, j6, j7, j8, j9, j10, j11, j12, j13, j14, mascara) VALUES "
+                      "(?1, ?2, nullif(?3, ''), ?4, 10, ?5, ?6, '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', "
+                      "'1', '1', '1', ?7)")
+            .ligar(1, teste::concursoAtual)
+            .ligar(2, l.loterica)
+            .ligar(3, l.codigo)
+            .ligar(4, l.preco * 100)
+            .ligar(5, l.disponiveis)
+            .ligar(6, textos[l.j1])
             .ligar(7, std::int64_t(comTriplos(teste::colunas({{0, textos[l.j1]}}))))
             .executar();
     modelo.importar(teste::concursoAtual, primeiros);
@@ -226,8 +233,8 @@ TEST_F(SubstituicaoComoOModelo, CadaListaComoAsRegrasDizem)
         bool repetir;  // repeated codes: the file is refused
     };
     const Passo passos[] = {
-        {40, 300, 2, false},    {3000, 2000, 4, false}, {300, 500, 1, true},
-        {5000, 400, 4, false},  {200, 100, 3, false},   {4000, 6000, 4, true},
+        {40, 300, 2, false},   {3000, 2000, 4, false}, {300, 500, 1, true},
+        {5000, 400, 4, false}, {200, 100, 3, false},   {4000, 6000, 4, true},
     };
     int refeito = 0, mantido = 0;
     for (const Passo& p : passos) {

@@ -23,8 +23,7 @@ void encher(const std::string& enchimento, std::size_t livres)
     FILE* f = std::fopen(enchimento.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     const std::string bloco(4096, 'x');
-    while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size() && std::fflush(f) == 0) {
-    }
+    while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size() && std::fflush(f) == 0) {}
     std::fclose(f);
     fs::resize_file(enchimento, fs::file_size(enchimento) / 4096 * 4096 - livres);
 }
@@ -47,7 +46,7 @@ TEST(DiscoCheio, CadaComandoDizQueODiscoEncheuENaoDeixaRastro)
     std::string muitas = "codigo;nome;endereco;cidade;uf;telefone\n";
     for (int i = 0; i < 3000; ++i)
         muitas += "L" + std::to_string(i) + ";Lotérica " + std::to_string(i) + ";Rua " + std::string(80, 'r')
-            + ";Cidade;SP;\n";
+                  + ";Cidade;SP;\n";
     const struct {
         const char* nome;
         std::vector<std::string> argumentos;
@@ -56,7 +55,9 @@ TEST(DiscoCheio, CadaComandoDizQueODiscoEncheuENaoDeixaRastro)
     } casos[] = {
         {"concurso abrir", {"concurso", "abrir", "--banco", banco, "8", arquivo}, teste::jogosCsv("8 "), banco},
         {"concurso abrir, banco novo", {"concurso", "abrir", "--banco", novo, "1", arquivo}, teste::jogosCsv(), novo},
-        {"concurso percentuais", {"concurso", "percentuais", "--banco", banco, arquivo}, "ordem;pct1;pctx;pct2\n1;60;20;20\n",
+        {"concurso percentuais",
+         {"concurso", "percentuais", "--banco", banco, arquivo},
+         "ordem;pct1;pctx;pct2\n1;60;20;20\n",
          banco},
         {"concurso resultado", {"concurso", "resultado", "--banco", banco, "6", "22222222222222"}, "", banco},
         {"lotericas importar", {"lotericas", "importar", "--banco", banco, arquivo}, muitas, banco},

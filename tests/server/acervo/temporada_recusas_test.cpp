@@ -61,11 +61,16 @@ const std::string faixa = " (de 0 a 100, com no máximo uma casa decimal)";
 
 const Caso casos[] = {
     // Opening a contest.
-    {"número igual ao último", {"concurso", "abrir", "--banco", "{F}", "7", "{A}"}, teste::jogosCsv(),
+    {"número igual ao último",
+     {"concurso", "abrir", "--banco", "{F}", "7", "{A}"},
+     teste::jogosCsv(),
      "erro: {A}: nada foi gravado: o concurso 7 não está acima do último do banco, o 7\n"},
-    {"número abaixo do último", {"concurso", "abrir", "--banco", "{F}", "3", "{A}"}, teste::jogosCsv(),
+    {"número abaixo do último",
+     {"concurso", "abrir", "--banco", "{F}", "3", "{A}"},
+     teste::jogosCsv(),
      "erro: {A}: nada foi gravado: o concurso 3 não está acima do último do banco, o 7\n"},
-    {"13 jogos", abrir8, jogosCom(14, ""), "{A}: 13 jogos em vez de 14 (falta o jogo 14)\nerro: {A}: nada foi gravado\n"},
+    {"13 jogos", abrir8, jogosCom(14, ""),
+     "{A}: 13 jogos em vez de 14 (falta o jogo 14)\nerro: {A}: nada foi gravado\n"},
     {"15 jogos", abrir8, jogosCom(0, "") + "15;Casa 15;Fora 15;45;30;25\n",
      naLinha(16, "ordem inválida: \"15\" (de 1 a 14)")},
     {"ordem repetida", abrir8, jogosCom(3, "2;Outra;Outro;45;30;25"),
@@ -86,7 +91,8 @@ const Caso casos[] = {
      naLinha(3, "pct1 inválido: \"abc\"" + faixa)},
     {"percentual com duas casas", abrir8, jogosCom(2, "2;Casa;Fora;45,55;30;24,45"),
      naLinha(3, "pct1 inválido: \"45,55\"" + faixa)},
-    {"percentual acima de 100", abrir8, jogosCom(2, "2;Casa;Fora;0;101;0"), naLinha(3, "pctx inválido: \"101\"" + faixa)},
+    {"percentual acima de 100", abrir8, jogosCom(2, "2;Casa;Fora;0;101;0"),
+     naLinha(3, "pctx inválido: \"101\"" + faixa)},
     {"percentual negativo", abrir8, jogosCom(2, "2;Casa;Fora;50;51;-1"), naLinha(3, "pct2 inválido: \"-1\"" + faixa)},
     {"percentual com espaço dentro", abrir8, jogosCom(2, "2;Casa;Fora;4 5;30;25"),
      naLinha(3, "pct1 inválido: \"4 5\"" + faixa)},
@@ -125,16 +131,24 @@ const Caso casos[] = {
      naLinha(1, "coluna desconhecida no cabeçalho: \"time1\"")},
 
     // The results.
-    {"resultados: 13", {"concurso", "resultado", "--banco", "{F}", "6", "1111111111111"}, "",
+    {"resultados: 13",
+     {"concurso", "resultado", "--banco", "{F}", "6", "1111111111111"},
+     "",
      "erro: nada foi gravado: resultados inválidos: \"1111111111111\" (14 caracteres, um por jogo na ordem: 1, X, 2, "
      "ou - para um jogo anulado)\n"},
-    {"resultados: 15", {"concurso", "resultado", "--banco", "{F}", "6", "111111111111111"}, "",
+    {"resultados: 15",
+     {"concurso", "resultado", "--banco", "{F}", "6", "111111111111111"},
+     "",
      "erro: nada foi gravado: resultados inválidos: \"111111111111111\" (14 caracteres, um por jogo na ordem: 1, X, "
      "2, ou - para um jogo anulado)\n"},
-    {"resultados: outra letra", {"concurso", "resultado", "--banco", "{F}", "6", "1X2Y1X21X21X21"}, "",
+    {"resultados: outra letra",
+     {"concurso", "resultado", "--banco", "{F}", "6", "1X2Y1X21X21X21"},
+     "",
      "erro: nada foi gravado: resultados inválidos: \"1X2Y1X21X21X21\" (14 caracteres, um por jogo na ordem: 1, X, "
      "2, ou - para um jogo anulado)\n"},
-    {"resultados: concurso que não há", {"concurso", "resultado", "--banco", "{F}", "99", "11111111111111"}, "",
+    {"resultados: concurso que não há",
+     {"concurso", "resultado", "--banco", "{F}", "99", "11111111111111"},
+     "",
      "erro: nada foi gravado: o concurso 99 não existe no banco\n"},
 
     // The shops.
@@ -148,43 +162,57 @@ const Caso casos[] = {
     {"lotérica: nome vazio", lotericas, cabecalhoLotericas + "500;;Rua;Recife;PE;\n", naLinha(2, "nome vazio")},
     {"lotérica: nome longo", lotericas, cabecalhoLotericas + "500;" + std::string(61, 'n') + ";Rua;Recife;PE;\n",
      naLinha(2, "nome com mais de 60 caracteres: \"" + std::string(40, 'n') + "...\"")},
-    {"lotérica: endereço vazio", lotericas, cabecalhoLotericas + "500;Nome;;Recife;PE;\n", naLinha(2, "endereco vazio")},
+    {"lotérica: endereço vazio", lotericas, cabecalhoLotericas + "500;Nome;;Recife;PE;\n",
+     naLinha(2, "endereco vazio")},
     {"lotérica: cidade com controle", lotericas, cabecalhoLotericas + "500;Nome;Rua;Re\x1b[2Jcife;PE;\n",
      naLinha(2, "cidade com caracteres de controle ou que não são UTF-8: \"Re?[2Jcife\"")},
     {"lotérica: uf que não há", lotericas, cabecalhoLotericas + "500;Nome;Rua;Recife;XX;\n",
      naLinha(2, "uf inválida: \"XX\" (a sigla de um estado, como SP)")},
-    {"lotérica: telefone longo", lotericas, cabecalhoLotericas + "500;Nome;Rua;Recife;PE;" + std::string(31, '9') + "\n",
+    {"lotérica: telefone longo", lotericas,
+     cabecalhoLotericas + "500;Nome;Rua;Recife;PE;" + std::string(31, '9') + "\n",
      naLinha(2, "telefone com mais de 30 caracteres: \"" + std::string(31, '9') + "\"")},
     {"lotérica: código repetido", lotericas, cabecalhoLotericas + "500;Nome;Rua;Recife;PE;\n500;Outro;Rua;Natal;RN;\n",
      naLinha(3, "a lotérica \"500\" já veio na linha 2")},
     {"lotérica: campos a menos", lotericas, cabecalhoLotericas + "500;Nome;Rua\n", naLinha(2, "3 campos em vez de 6")},
-    {"lotérica: falta uf", lotericas, "codigo;nome;endereco;cidade;telefone\n", naLinha(1, "falta a coluna uf no cabeçalho")},
+    {"lotérica: falta uf", lotericas, "codigo;nome;endereco;cidade;telefone\n",
+     naLinha(1, "falta a coluna uf no cabeçalho")},
     {"lotérica: a ruim entre boas", lotericas,
      cabecalhoLotericas + "500;Nome;Rua;Recife;PE;\n501;Nome;Rua;Recife;P;\n502;Nome;Rua;Recife;SP;\n",
      naLinha(3, "uf inválida: \"P\" (a sigla de um estado, como SP)")},
-    {"remover: desconhecida", {"lotericas", "remover", "--banco", "{F}", "999"}, "",
+    {"remover: desconhecida",
+     {"lotericas", "remover", "--banco", "{F}", "999"},
+     "",
      "erro: nada foi gravado: lotérica \"999\" desconhecida\n"},
-    {"remover: com bolões atuais", {"lotericas", "remover", "--banco", "{F}", "100"}, "",
+    {"remover: com bolões atuais",
+     {"lotericas", "remover", "--banco", "{F}", "100"},
+     "",
      "erro: nada foi gravado: a lotérica \"100\" tem 1 bolão no concurso atual, o 7: retire-os antes (boloes "
      "retirar) ou use --com-boloes\n"},
 
     // The pools.
-    {"retirar: lotérica desconhecida", {"boloes", "retirar", "--banco", "{F}", "999"}, "",
+    {"retirar: lotérica desconhecida",
+     {"boloes", "retirar", "--banco", "{F}", "999"},
+     "",
      "erro: nada foi gravado: lotérica desconhecida: \"999\"\n"},
-    {"retirar: bolão que não há", {"boloes", "retirar", "--banco", "{F}", "100", "P1"}, "",
+    {"retirar: bolão que não há",
+     {"boloes", "retirar", "--banco", "{F}", "100", "P1"},
+     "",
      "erro: nada foi gravado: o bolão \"P1\" da lotérica \"100\" não está no concurso atual, o 7\n"},
     {"substituir: lotérica desconhecida", substituir, cabecalhoBoloes + "999;X;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n",
      naLinha(2, "lotérica desconhecida: \"999\"")},
     {"substituir: jogo inválido", substituir,
      cabecalhoBoloes + "100;A1;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n100;A2;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;3\n",
      naLinha(3, "j14 inválido: \"3\"")},
-    {"substituir: cabeçalho", substituir, "codigo_loterica;preco_cota\n", naLinha(1, "falta a coluna cotas no cabeçalho")},
+    {"substituir: cabeçalho", substituir, "codigo_loterica;preco_cota\n",
+     naLinha(1, "falta a coluna cotas no cabeçalho")},
     {"substituir: bolão repetido", substituir,
      cabecalhoBoloes + "100;A1;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n100;A1;10;10;4;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n",
      naLinha(3, "o bolão \"A1\" da lotérica \"100\" já veio na linha 2")},
 
     // The copy.
-    {"copiar sobre o próprio banco", {"copiar", "--banco", "{F}", "{F}"}, "",
+    {"copiar sobre o próprio banco",
+     {"copiar", "--banco", "{F}", "{F}"},
+     "",
      "erro: nada foi copiado: {F} é o próprio banco: a cópia vai para outro arquivo\n"},
 };
 
@@ -251,8 +279,9 @@ TEST_F(Recusas, BancoQueFaltaOuDanificado)
         SCOPED_TRACE(c.argumentos[0] + " " + c.argumentos[1]);
         teste::gravarArquivo(arquivo, c.conteudo);
         const bool copiar = c.argumentos[0] == "copiar";
-        const std::string antes = copiar ? "erro: nada foi copiado: " : c.comArquivo ? "erro: {A}: nada foi gravado: "
-                                                                                    : "erro: nada foi gravado: ";
+        const std::string antes = copiar         ? "erro: nada foi copiado: "
+                                  : c.comArquivo ? "erro: {A}: nada foi gravado: "
+                                                 : "erro: nada foi gravado: ";
         for (const std::string& banco : {danificado, falta}) {
             // Without a store, it makes one: see the commands' own tests.
             if (banco == falta && c.argumentos[1] == "abrir")
@@ -268,7 +297,8 @@ TEST_F(Recusas, BancoQueFaltaOuDanificado)
                                        + (copiar ? "" : " (crie-o com concurso abrir ou gerar-demo)") + "\n");
                 EXPECT_FALSE(std::filesystem::exists(falta));
             } else {
-                EXPECT_TRUE(s.erros.starts_with(trocar(antes, banco, arquivo) + danificado + " está danificado (quick_check: "))
+                EXPECT_TRUE(
+                    s.erros.starts_with(trocar(antes, banco, arquivo) + danificado + " está danificado (quick_check: "))
                     << s.erros;
                 EXPECT_TRUE(s.erros.ends_with("); recrie-o com gerar-demo ou restaure uma cópia\n")) << s.erros;
                 EXPECT_TRUE(teste::lerArquivo(danificado) == bytes) << "the damaged store was written";

@@ -65,8 +65,9 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
     std::atomic<long> respondidos = 0;
     std::vector<std::jthread> carga;
     // Stopped on every way out, a failed assertion's too.
-    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> aoSair(&parar,
-                                                                                  [](std::atomic<bool>* p) { *p = true; });
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> aoSair(&parar, [](std::atomic<bool>* p) {
+        *p = true;
+    });
     for (int n = 0; n < 6; ++n)
         carga.emplace_back([&, n] {
             while (!parar) {
@@ -75,8 +76,7 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
                     c.enviar(teste::pedidoGet(alvos()[std::size_t(n) % alvos().size()]));
                     if (c.receber())
                         ++respondidos;
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
             }
         });
     for (int n = 0; n < 2; ++n)
@@ -129,8 +129,8 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
             std::this_thread::sleep_for(5ms);
         demoras.push_back(std::chrono::duration<double>(Relogio::now() - ultima).count());
         const auto contar = [&] {
-            return "sequência " + std::to_string(vez) + " (" + feito + "e " + final + "); por último: "
-                + avisos().back();
+            return "sequência " + std::to_string(vez) + " (" + feito + "e " + final
+                   + "); por último: " + avisos().back();
         };
         ASSERT_TRUE(chegou) << contar() << ": não servida em " << prazo.count() << " s";
         // And kept: no load of an earlier state still running puts it back.
@@ -142,8 +142,8 @@ TEST_F(VigiaSobCarga, CinquentaSequenciasDeEscritasTerminamNoConteudoFinal)
     parar = true;
     carga.clear();
     std::sort(demoras.begin(), demoras.end());
-    std::printf("%d sequências: conteúdo final servido em até %.0f ms (mediana %.0f ms), %ld respostas\n",
-                sequencias, demoras.back() * 1000, demoras[demoras.size() / 2] * 1000, respondidos.load());
+    std::printf("%d sequências: conteúdo final servido em até %.0f ms (mediana %.0f ms), %ld respostas\n", sequencias,
+                demoras.back() * 1000, demoras[demoras.size() / 2] * 1000, respondidos.load());
     EXPECT_GT(respondidos, 0);
 }
 

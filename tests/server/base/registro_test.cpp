@@ -13,8 +13,8 @@
 #include <future>
 #include <string>
 
-using servidor::Registro;
 using servidor::escaparParaRegistro;
+using servidor::Registro;
 
 namespace {
 
@@ -31,7 +31,9 @@ TEST(EscaparParaRegistro, ControlesEBytesQueNaoSaoUtf8)
         {"\x7F", "\\x7F"},
         // C1 controls, U+0080 and U+009F, which a terminal may obey as escapes.
         {"\xC2\x80", "\\xC2\\x80"},
-        {"a\xC2\x9B" "31mb", "a\\xC2\\x9B31mb"},
+        {"a\xC2\x9B"
+         "31mb",
+         "a\\xC2\\x9B31mb"},
         // The same continuation bytes inside ordinary letters are letters.
         {"\xC4\x80", "\xC4\x80"},  // Ā
         {"S\xC3\xA3o Jos\xC3\xA9", "S\xC3\xA3o Jos\xC3\xA9"},

@@ -52,8 +52,8 @@ TEST_F(Busca, MenosErrosPrimeiroDepoisMenorPreco)
     b.bolao("100", {{0, "1X2"}, {1, "X"}, {2, "2"}}, 100);  // red on row 2
     const Acervo a = b.acervo();
     const auto achados = buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1)).achados;
-    EXPECT_EQ(ids(a, achados), (std::vector<std::int64_t>{zeroBarato, zeroEmpate, zeroCaro, umErroBarato,
-                                                          umErroCaro, doisErros}));
+    EXPECT_EQ(ids(a, achados),
+              (std::vector<std::int64_t>{zeroBarato, zeroEmpate, zeroCaro, umErroBarato, umErroCaro, doisErros}));
     EXPECT_EQ(achados.back().erros, 2);
     EXPECT_EQ(ids(a, buscarBoloes(a, filtro(teste::mat({{0, "1,X,2,"}, {1, "XA"}, {2, "2R"}}), 1, 1), 2).achados),
               (std::vector<std::int64_t>{zeroBarato, zeroEmpate}));
@@ -77,7 +77,7 @@ TEST_F(Busca, LotericaPorCodigoNomeOuCidadeSemAcentoNemCaixa)
     EXPECT_EQ(por("SAO PAULO"), (V{pe2, pe1}));
     EXPECT_EQ(por("São José & Filhos #2 +100%"), (V{filhos}));
     EXPECT_EQ(por("sao jose"), (V{jose, filhos}));  // by shop name
-    EXPECT_EQ(por("10"), (V{filhos}));  // "+100%" in the name; codes match only whole
+    EXPECT_EQ(por("10"), (V{filhos}));              // "+100%" in the name; codes match only whole
     EXPECT_TRUE(por("x%_").empty());
     EXPECT_EQ(por("lotérica"), (V{sorte, pe2, pe1}));  // "Casa Lotérica Sorte" before "Lotérica Pé Quente"
 }
@@ -127,12 +127,36 @@ TEST_F(Busca, RankingsPorSecosEPontos)
     // 5 right singles (rows 0, 3, 6, 9, 12) and a right double: 6 points.
     b.bolao("100", {{2, "12"}}, 1000, 10, 0, 801);
     // 2 right singles, 11 right triples, the annulled one: 13 points.
-    b.bolao("200", {{1, "X"}, {2, "1X2"}, {3, "1X2"}, {4, "1X2"}, {5, "1X2"}, {6, "1X2"}, {7, "1X2"},
-                    {8, "1X2"}, {9, "1X2"}, {10, "1X2"}, {11, "1X2"}, {12, "1X2"}, {13, "1X2"}},
+    b.bolao("200",
+            {{1, "X"},
+             {2, "1X2"},
+             {3, "1X2"},
+             {4, "1X2"},
+             {5, "1X2"},
+             {6, "1X2"},
+             {7, "1X2"},
+             {8, "1X2"},
+             {9, "1X2"},
+             {10, "1X2"},
+             {11, "1X2"},
+             {12, "1X2"},
+             {13, "1X2"}},
             2500, 4, 1, 801);
     // 2 right singles as well, but more invested: ahead of 200 on secos.
-    b.bolao("300", {{1, "X"}, {2, "1X"}, {3, "1X"}, {4, "1X"}, {5, "1X"}, {6, "1X"}, {7, "1X"}, {8, "1X"},
-                    {9, "1X"}, {10, "1X"}, {11, "1X"}, {12, "1X"}, {13, "1X"}},
+    b.bolao("300",
+            {{1, "X"},
+             {2, "1X"},
+             {3, "1X"},
+             {4, "1X"},
+             {5, "1X"},
+             {6, "1X"},
+             {7, "1X"},
+             {8, "1X"},
+             {9, "1X"},
+             {10, "1X"},
+             {11, "1X"},
+             {12, "1X"},
+             {13, "1X"}},
             5000, 10, 0, 801);
     b.bolao("400", {}, 100, 10, 10);  // the current contest is not ranked
     const Acervo a = b.acervo();

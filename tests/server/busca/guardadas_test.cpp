@@ -104,7 +104,7 @@ TEST(Guardadas, MuitosFiosAoMesmoTempo)
 std::string pesquisa(const std::string& mat, int tp = 0, int ap = 0)
 {
     return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::to_string(tp)
-        + "&ap=" + std::to_string(ap) + "&mat=" + mat + "&user=-77&timer=1";
+           + "&ap=" + std::to_string(ap) + "&mat=" + mat + "&user=-77&timer=1";
 }
 
 Acervo comNome(const std::string& nome)
@@ -159,10 +159,15 @@ TEST(Guardadas, PedidosDiferentesNaoSeConfundem)
     const std::string triplos = teste::mat({{0, "1,X,2,"}, {1, "1,X,2,"}});
     const std::string amarelos = teste::mat({{2, "XA"}, {3, "2A"}});
     const std::string alvos[] = {
-        pesquisa(triplos, 0, 0), pesquisa(triplos, 1, 0), pesquisa(triplos, 2, 0),
-        pesquisa(amarelos, 0, 0), pesquisa(amarelos, 0, 1), pesquisa(amarelos, 0, 2),
+        pesquisa(triplos, 0, 0),
+        pesquisa(triplos, 1, 0),
+        pesquisa(triplos, 2, 0),
+        pesquisa(amarelos, 0, 0),
+        pesquisa(amarelos, 0, 1),
+        pesquisa(amarelos, 0, 2),
         pesquisa(teste::mat({{0, "1,1R"}})),
-        pesquisa(teste::mat({{0, "1R"}})), pesquisa(teste::mat({})),
+        pesquisa(teste::mat({{0, "1R"}})),
+        pesquisa(teste::mat({})),
         "/PesquisarJogosPeloCdigo=Casa&user=-77&versao=%202.3",
         "/PesquisarJogosPeloCdigo=10&user=-77&versao=%202.3",
         "/loteca.php?PegarLoterica=x;Casa&versao=%202.3&phone=C&user=-77",

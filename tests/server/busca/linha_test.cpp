@@ -37,7 +37,8 @@ TEST(LinhaDeResultado, CamposNoSingularNoPluralEsgotadoEErros)
              + std::to_string(umaCota) + ";10"},
         {muitas, 3,
          "Lotérica Pé Quente - São Paulo/SP | 0 triplos, 0 duplos | R$ 1,00 a cota | 1.500 cotas à venda | 3 erros"
-         " | bolão " + std::to_string(muitas) + ";10"},
+         " | bolão "
+             + std::to_string(muitas) + ";10"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha);

@@ -29,8 +29,7 @@ using namespace servidor;
 
 namespace {
 
-template <class T, std::size_t N>
-T umDe(Aleatorio& sorte, const std::array<T, N>& valores)
+template <class T, std::size_t N> T umDe(Aleatorio& sorte, const std::array<T, N>& valores)
 {
     return valores[sorte.abaixoDe(std::uint32_t(N))];
 }
@@ -41,9 +40,14 @@ constexpr auto maiorInt = std::numeric_limits<int>::max();
 // Names short and long (past the fixed rooms the writer copies in one
 // move), with accents, emoji and an empty one; numbers on both sides of
 // every change in their written length and at the largest the store takes.
-constexpr std::array<const char*, 8> nomes = {
-    "Lotérica Pé Quente", "", "A", "Sorte 🍀 Grande", "Casa Lotérica São João da Boa Vista do Sul do Brasil",
-    "Lotérica;Com;Pontos", "Ñandú & Cia.", "Lotérica Central"};
+constexpr std::array<const char*, 8> nomes = {"Lotérica Pé Quente",
+                                              "",
+                                              "A",
+                                              "Sorte 🍀 Grande",
+                                              "Casa Lotérica São João da Boa Vista do Sul do Brasil",
+                                              "Lotérica;Com;Pontos",
+                                              "Ñandú & Cia.",
+                                              "Lotérica Central"};
 constexpr std::array<const char*, 5> cidades = {"São Paulo", "", "Ji-Paraná", "Rio de Janeiro",
                                                 "Vila Bela da Santíssima Trindade"};
 constexpr std::array<const char*, 4> ufs = {"SP", "", "RO", "MT"};
@@ -97,8 +101,8 @@ std::string esperada(const Acervo& a, const Encontrados& e, std::string_view com
     if (e.achados.empty())
         return std::string(semResultados);
     const std::string nota = e.cabem > e.achados.size()
-        ? avisoDeCorte(e.achados.size(), e.cabem, comoEstreitar) + "\r\n"
-        : std::string();
+                                 ? avisoDeCorte(e.achados.size(), e.cabem, comoEstreitar) + "\r\n"
+                                 : std::string();
     return nota + teste::linhasAntigas(a, e.achados);
 }
 
@@ -112,7 +116,7 @@ void compararPesquisas(const Acervo& a, Aleatorio& sorte, int pesquisas)
         SCOPED_TRACE(mat + " tp " + std::to_string(tp) + " ap " + std::to_string(ap));
         const Encontrados e = buscarBoloes(a, montarFiltro(std::get<Palpite>(lerPalpite(mat)), tp, ap));
         const std::string alvo = "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::to_string(tp)
-            + "&ap=" + std::to_string(ap) + "&mat=" + mat + "&user=-77&timer=1";
+                                 + "&ap=" + std::to_string(ap) + "&mat=" + mat + "&user=-77&timer=1";
         const Resposta r = atender(a, alvo);
         ASSERT_EQ(r.status, 200);
         ASSERT_EQ(r.corpo, esperada(a, e, estreitarPesquisa));

@@ -27,8 +27,8 @@ std::optional<int> errosDiretos(const Palpite& p, int tp, int ap, Mascara m)
 
 std::string palpiteSorteado(Aleatorio& sorte)
 {
-    static const char* const codigos[] = {"1,", "X,", "2,", "1,X,", "1,2,", "X,2,", "1,X,2,", "1A", "XA",
-                                          "2A", "1R", "XR", "2R", "1AXA", "1,2R", "XR2R", "1AX,2A", "1AXA2A"};
+    static const char* const codigos[] = {"1,", "X,", "2,", "1,X,", "1,2,", "X,2,", "1,X,2,", "1A",     "XA",
+                                          "2A", "1R", "XR", "2R",   "1AXA", "1,2R", "XR2R",   "1AX,2A", "1AXA2A"};
     std::string texto;
     for (int j = 0; j < jogosPorConcurso; ++j)
         texto += (sorte.chance(25) ? std::string(codigos[sorte.abaixoDe(std::size(codigos))]) : "") + "CRLF";

@@ -70,8 +70,8 @@ TEST(Varredura, VariosBlocosConcordamComARegra)
                     esperados.emplace_back(std::uint32_t(k), *e);
             ASSERT_EQ(lista(filtrar(fatias, f)), esperados);
             // Limits that cut the list at every count of misses, and none.
-            for (const std::size_t limite : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{60},
-                                             maximoLinhas, boloes}) {
+            for (const std::size_t limite :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{60}, maximoLinhas, boloes}) {
                 SCOPED_TRACE("limite " + std::to_string(limite));
                 const Encontrados e = selecionar(fatias, f, limite);
                 EXPECT_EQ(e.cabem, esperados.size());
@@ -101,9 +101,8 @@ TEST(Varredura, NenhumBolaoAlemDoUltimo)
         {"amarelos tolerados", mat({{2, "XA"}, {3, "1AXA"}}), 0, 2, 2},
         {"triplos e amarelos", mat({{0, "1,X,2,"}, {1, "1,X,2,"}, {2, "2A"}, {3, "1A"}}), 5, 5, 3},
     };
-    for (const std::size_t boloes : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
-                                     std::size_t{65}, 64 * palavrasPorBloco - 1, 64 * palavrasPorBloco,
-                                     64 * palavrasPorBloco + 1}) {
+    for (const std::size_t boloes : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                                     64 * palavrasPorBloco - 1, 64 * palavrasPorBloco, 64 * palavrasPorBloco + 1}) {
         const std::vector<Mascara> mascaras(boloes, comTriplos(colunas({})));
         const Fatias fatias(mascaras);
         for (const TodosCabem& b : buscas) {

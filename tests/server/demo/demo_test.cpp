@@ -120,8 +120,8 @@ TEST_F(Demo, TamanhosEFormaDosDados)
     std::string vazio;
     for (int j = 0; j < jogosPorConcurso; ++j)
         vazio += "CRLF";
-    const Resposta r =
-        atender(a, "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=" + vazio + "&user=1");
+    const Resposta r = atender(a, "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=0&ap=0&mat=" + vazio
+                                      + "&user=1");
     ASSERT_EQ(r.status, 200);
     const std::string aviso = avisoDeCorte(maximoLinhas, a.boloes.size(), estreitarPesquisa) + "\r\n";
     ASSERT_TRUE(r.corpo.starts_with(aviso));

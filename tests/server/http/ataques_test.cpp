@@ -105,9 +105,9 @@ TEST_F(Ataques, CorpoQueContemUmPedidoNaoViraPedido)
 {
     const std::string escondido = teste::pedidoGet(concurso);
     const std::string comTamanho = cabecaSemFim(busca) + "Content-Length: " + std::to_string(escondido.size())
-        + "\r\n\r\n" + escondido;
+                                   + "\r\n\r\n" + escondido;
     const std::string emPedacos = cabecaSemFim(busca) + "Transfer-Encoding: chunked\r\n\r\n" + hexa(escondido.size())
-        + "\r\n" + escondido + "\r\n0\r\n\r\n";
+                                  + "\r\n" + escondido + "\r\n0\r\n\r\n";
     {
         // The players' port reads no body: refused at its head, and the
         // connection ends before what the body holds.

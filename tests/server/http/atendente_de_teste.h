@@ -69,10 +69,12 @@ public:
         mudou_.notify_all();
     }
     // Until a request to that target (to any held one, when none is named) waits inside.
-    bool esperarSegurando(const std::string& alvo = {}, std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
+    bool esperarSegurando(const std::string& alvo = {},
+                          std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
     {
         std::unique_lock guarda(trava_);
-        return mudou_.wait_for(guarda, prazo, [&] { return alvo.empty() ? !segurando_.empty() : segurando_.count(alvo) > 0; });
+        return mudou_.wait_for(guarda, prazo,
+                               [&] { return alvo.empty() ? !segurando_.empty() : segurando_.count(alvo) > 0; });
     }
     bool esperarVistos(std::size_t n, std::chrono::milliseconds prazo = std::chrono::seconds(10)) const
     {

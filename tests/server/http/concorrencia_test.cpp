@@ -91,8 +91,7 @@ class Cliente final {
 public:
     Cliente(int numero, int porta, const std::vector<Pedido>& pedidos, Falhas& falhas)
         : sorte_(std::uint64_t(numero) + 1), porta_(porta), pedidos_(pedidos), falhas_(falhas)
-    {
-    }
+    {}
 
     // One request and its answer; false when the client cannot go on.
     bool pedir()
@@ -173,8 +172,7 @@ TEST(Concorrencia, DuzentosClientesAoMesmoTempo)
             const bool primeiro = c.pedir();
             todosAtendidos.arrive_and_wait();
             if (primeiro)
-                while (Relogio::now() < fim && c.respondidos() < maximoPorCliente && c.pedir()) {
-                }
+                while (Relogio::now() < fim && c.respondidos() < maximoPorCliente && c.pedir()) {}
             respondidos[std::size_t(i)] = c.respondidos();
         });
     const auto inicio = Relogio::now();

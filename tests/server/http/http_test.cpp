@@ -12,8 +12,8 @@ const std::string sufixoPesquisa = "&user=-77&versao=%202.3&phone=C&timer=45296,
 
 std::string pesquisa(std::string_view tp, std::string_view ap, const std::string& mat)
 {
-    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap="
-        + std::string(ap) + "&mat=" + mat + "&user=-77&timer=45296,52";
+    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap=" + std::string(ap)
+           + "&mat=" + mat + "&user=-77&timer=45296,52";
 }
 
 std::string detalhes(std::string_view linha)
@@ -95,8 +95,8 @@ TEST_F(Http, ConcursoEmCatorzeBlocosDeCincoLinhas)
         EXPECT_EQ(linhas[3], jogo.time2);
         // Whole numbers adding up to 100, each within a point of the stored tenths.
         int soma = 0;
-        for (const auto& [linha, decimos] : {std::pair{linhas[1], jogo.pct1}, std::pair{linhas[2], jogo.pctX},
-                                             std::pair{linhas[4], jogo.pct2}}) {
+        for (const auto& [linha, decimos] :
+             {std::pair{linhas[1], jogo.pct1}, std::pair{linhas[2], jogo.pctX}, std::pair{linhas[4], jogo.pct2}}) {
             ASSERT_TRUE(!linha.empty() && linha.size() <= 3
                         && linha.find_first_not_of("0123456789") == std::string::npos)
                 << linha;
@@ -120,9 +120,8 @@ TEST_F(Http, PesquisaDeBoloesDaLinhasComPontoEVirgula)
         EXPECT_NE(l.find(';'), std::string::npos) << l;
     // No miss before one miss; among those without, the cheaper share first.
     EXPECT_TRUE(linhas[0].starts_with("São José - Santos/SP | 1 triplo, 1 duplo | R$ 5,00 a cota")) << linhas[0];
-    EXPECT_EQ(linhas[1],
-              "Lotérica Pé Quente - São Paulo/SP | 1 triplo, 0 duplos | R$ 12,50 a cota | 8 cotas à venda"
-              " | bolão 1;100");
+    EXPECT_EQ(linhas[1], "Lotérica Pé Quente - São Paulo/SP | 1 triplo, 0 duplos | R$ 12,50 a cota | 8 cotas à venda"
+                         " | bolão 1;100");
     EXPECT_EQ(linhas[2],
               "São José & Filhos #2 +100% - Olinda/PE | 0 triplos, 1 duplo | R$ 30,00 a cota | 5 cotas à venda"
               " | 1 erro | bolão 3;300");
@@ -130,8 +129,8 @@ TEST_F(Http, PesquisaDeBoloesDaLinhasComPontoEVirgula)
 
 TEST_F(Http, NadaEncontradoESemResultadosSemCrlf)
 {
-    for (const std::string& alvo : {pesquisa("0", "0", teste::mat({{5, "2,"}})),
-                                    "/PesquisarJogosPeloCdigo=ningu%C3%A9m" + sufixoPesquisa}) {
+    for (const std::string& alvo :
+         {pesquisa("0", "0", teste::mat({{5, "2,"}})), "/PesquisarJogosPeloCdigo=ningu%C3%A9m" + sufixoPesquisa}) {
         const auto r = pedir(alvo);
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.cabecalhos.at("content-type"), "text/plain; charset=utf-8");
@@ -195,11 +194,11 @@ TEST_F(Http, RankingsTerminamCadaEntradaNaLinhaInv)
 TEST_F(Http, PedidosIlegiveisRecebem400ComUmaLinha)
 {
     const std::string vazio = teste::mat({});
-    for (const std::string& alvo : {
-             pesquisa("6", "0", vazio), pesquisa("x", "0", vazio), pesquisa("0", "0", vazio + "CRLF"),
-             pesquisa("0", "0", "1QCRLF" + vazio.substr(4)), pesquisa("0", "0", vazio + std::string(200, '1')),
-             "/loteca.php?PesquisarJogos=h1=&h2=&ap=0&mat=" + vazio, std::string("/nada"),
-             std::string("/loteca.php?PegarLoterica=sem%20codigo")}) {
+    for (const std::string& alvo :
+         {pesquisa("6", "0", vazio), pesquisa("x", "0", vazio), pesquisa("0", "0", vazio + "CRLF"),
+          pesquisa("0", "0", "1QCRLF" + vazio.substr(4)), pesquisa("0", "0", vazio + std::string(200, '1')),
+          "/loteca.php?PesquisarJogos=h1=&h2=&ap=0&mat=" + vazio, std::string("/nada"),
+          std::string("/loteca.php?PegarLoterica=sem%20codigo")}) {
         const auto r = pedir(alvo);
         EXPECT_EQ(r.status, 400) << alvo;
         EXPECT_EQ(r.cabecalhos.at("content-type"), "text/plain; charset=utf-8");
@@ -213,9 +212,8 @@ TEST_F(Http, PedidosIlegiveisRecebem400ComUmaLinha)
 TEST_F(Http, TextoHostilNaoDerrubaOServidor)
 {
     // Quotes and SQL go nowhere near SQL; bytes of every kind are just text.
-    for (const std::string& texto :
-         {std::string("'; DROP TABLE loterica; --"), std::string("%00%01%1B%7F"), std::string(5000, '%'),
-          std::string("%E2%80%AE%F0%9F%98%80")}) {
+    for (const std::string& texto : {std::string("'; DROP TABLE loterica; --"), std::string("%00%01%1B%7F"),
+                                     std::string(5000, '%'), std::string("%E2%80%AE%F0%9F%98%80")}) {
         const auto r = pedir("/PesquisarJogosPeloCdigo=" + texto + sufixoPesquisa);
         EXPECT_TRUE(r.status == 200 || r.status == 400) << r.status;
     }

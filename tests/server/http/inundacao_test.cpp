@@ -72,10 +72,12 @@ TEST(Inundacao, ACasaFicaNoSeuLimiteEQuemPedeEAtendido)
         inundacao.join();
     };
     unsigned mais = 0;
-    const bool cheia = teste::esperarQue([&] {
-        mais = std::max(mais, t.http().contagem().abertas);
-        return cortadas > 2000;
-    }, std::chrono::seconds(60));
+    const bool cheia = teste::esperarQue(
+        [&] {
+            mais = std::max(mais, t.http().contagem().abertas);
+            return cortadas > 2000;
+        },
+        std::chrono::seconds(60));
     int perdidos = 0;
     for (int i = 0; cheia && i < 200; ++i) {
         teste::Conexao c(t.porta(), "127.0.18.1");

@@ -42,9 +42,12 @@ std::string leituraDoBeast(std::string_view bytes, std::size_t corpoMaximo)
 {
     const LeituraDeReferencia b = juiz::lerComReferencia(bytes, corpoMaximo);
     switch (b.fim) {
-    case LeituraDeReferencia::Fim::inteiro: return b.manter ? "aceita" : "aceita e fecha";
-    case LeituraDeReferencia::Fim::recusado: return "recusa";
-    case LeituraDeReferencia::Fim::incompleto: break;
+    case LeituraDeReferencia::Fim::inteiro:
+        return b.manter ? "aceita" : "aceita e fecha";
+    case LeituraDeReferencia::Fim::recusado:
+        return "recusa";
+    case LeituraDeReferencia::Fim::incompleto:
+        break;
     }
     return "";
 }

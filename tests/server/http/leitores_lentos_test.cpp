@@ -96,8 +96,9 @@ protected:
         EXPECT_TRUE(teste::esperarQue([&] {
             c = s.http().contagem();
             return c.comRespostaRetida + c.leitoresLentos == quantos && c.aguardandoEspaco == 0;
-        })) << c.comRespostaRetida << " retendo, " << c.leitoresLentos << " fechados, " << c.aguardandoEspaco
-            << " esperando, " << c.abertas << " abertas, " << c.atendidas << " atendidos, " << c.retido << " retidos";
+        })) << c.comRespostaRetida
+            << " retendo, " << c.leitoresLentos << " fechados, " << c.aguardandoEspaco << " esperando, " << c.abertas
+            << " abertas, " << c.atendidas << " atendidos, " << c.retido << " retidos";
         return c;
     }
 
@@ -178,8 +179,9 @@ TEST_F(LeitoresLentos, OsQueRetemHaMaisTempoSaoOsPrimeirosFechados)
         ASSERT_TRUE(teste::esperarQue([&] {
             const auto c = servidor.http().contagem();
             return c.comRespostaRetida == std::min(i + 1, 3u) && c.leitoresLentos == (i < 3 ? 0 : i - 2)
-                && c.aguardandoEspaco == 0;
-        })) << "o leitor nº " << i << " não assentou";
+                   && c.aguardandoEspaco == 0;
+        })) << "o leitor nº "
+            << i << " não assentou";
     }
     // The two first went, the three last hold theirs.
     for (unsigned i = 0; i < 2; ++i)

@@ -82,7 +82,7 @@ std::vector<Caso> casos()
         {get("Connection: , keep-alive,,close"), {"GET /a (fecha)"}},
         {"GET /a HTTP/1.1\n" + std::string("Host: a\n\n"), {"GET /a"}},
         {"GET http://a/b?c=%20 HTTP/1.1\r\n" + h + "\r\n", {"GET http://a/b?c=%20"}},  // its form is judged later
-        {"GET /\xC3\xA1\xFF HTTP/1.1\r\n" + h + "\r\n", {"GET /\xC3\xA1\xFF"}},  // so are its bytes past ASCII
+        {"GET /\xC3\xA1\xFF HTTP/1.1\r\n" + h + "\r\n", {"GET /\xC3\xA1\xFF"}},        // so are its bytes past ASCII
         // No body on the players' port: a length of nothing is no body.
         {get("Content-Length: 0") + get(""), {"GET /a", "GET /a"}},
         {get("Content-Length: 000"), {"GET /a"}},
@@ -144,14 +144,16 @@ std::vector<Caso> casos()
 
         // A listener that takes bodies: counted, after a Continue, each read whole.
         {"PUT /a HTTP/1.1\r\n" + h + "Content-Length: 5\r\n\r\nabcde" + get(""), {"PUT /a [abcde]", "GET /a"}, &lojas},
-        {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nxy", {"100", "PUT /a [xy]"},
+        {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nxy",
+         {"100", "PUT /a [xy]"},
          &lojas},
         {"PUT /a HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\nxy", {"PUT /a [xy] (fecha)"}, &lojas},
         // Expect is a list, however many fields it comes in.
         {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nExpect: \r\nContent-Length: 2\r\n\r\nxy",
          {"100", "PUT /a [xy]"},
          &lojas},
-        {"PUT /a HTTP/1.1\r\n" + h + "Expect: x, 100-Continue\r\nContent-Length: 2\r\n\r\nxy", {"100", "PUT /a [xy]"},
+        {"PUT /a HTTP/1.1\r\n" + h + "Expect: x, 100-Continue\r\nContent-Length: 2\r\n\r\nxy",
+         {"100", "PUT /a [xy]"},
          &lojas},
         {"PUT /a HTTP/1.1\r\n" + h + "Expect: 100-continue\r\nContent-Length: 0\r\n\r\n", {"PUT /a"}, &lojas},
         {"PUT /a HTTP/1.1\r\n" + h + "Content-Length: 64\r\n\r\n" + std::string(64, 'x'),
@@ -211,8 +213,8 @@ TEST(LeitorDePedidos, OsCamposChegamInteirosEmMinusculas)
                               "X-Dois: 2\r\nContent-Length: 3\r\n\r\nabc"
                               "GET /b HTTP/1.1\r\nHost: b\r\n\r\n";
     using Campos = std::vector<std::pair<std::string, std::string>>;
-    const Campos primeiro = {{"host", "a"}, {"authorization", "Bearer k"}, {"x-vazio", ""},
-                             {"x-dois", "1"}, {"x-dois", "2"}, {"content-length", "3"}};
+    const Campos primeiro = {{"host", "a"},   {"authorization", "Bearer k"}, {"x-vazio", ""}, {"x-dois", "1"},
+                             {"x-dois", "2"}, {"content-length", "3"}};
     const Campos segundo = {{"host", "b"}};
     for (std::size_t corte = 1; corte < bytes.size(); ++corte) {
         SCOPED_TRACE("cortado em " + std::to_string(corte));

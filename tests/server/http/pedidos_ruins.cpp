@@ -10,8 +10,8 @@ using servidor::Aleatorio;
 
 std::string pesquisa(std::string_view tp, std::string_view ap, std::string_view mat)
 {
-    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap="
-        + std::string(ap) + "&mat=" + std::string(mat) + "&user=-77&timer=45296,52";
+    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap=" + std::string(ap)
+           + "&mat=" + std::string(mat) + "&user=-77&timer=45296,52";
 }
 
 std::string juntar(const std::vector<std::string>& grupos)
@@ -26,8 +26,7 @@ namespace {
 
 const std::string contexto = "&versao=%202.3&phone=C&user=-77&timer=45296,52";
 
-template <class T, std::size_t N>
-const T& umDe(Aleatorio& sorte, const T (&opcoes)[N])
+template <class T, std::size_t N> const T& umDe(Aleatorio& sorte, const T (&opcoes)[N])
 {
     return opcoes[sorte.abaixoDe(N)];
 }
@@ -59,7 +58,6 @@ std::vector<std::string> gruposValidos(Aleatorio& sorte)
     return grupos;
 }
 
-
 // The six requests of the client, well formed.
 // Each draw in a statement of its own: the order of a call's arguments
 // varies between compilers, and the cases must not.
@@ -80,9 +78,16 @@ std::string pedidoValido(Aleatorio& sorte)
 Ruim caminhoDesconhecido(Aleatorio& sorte)
 {
     // "_" and then digits after any of these can never spell a known path.
-    const char* inicios[] = {"/",         "/menup",         "/MENUPC",          "/menupc.php",
-                             "/loteca.php", "/loteca.php?",  "/loteca.php?PesquisarJogos",
-                             "/loteca.phpPegarLoterica=", "/controle.php?rankings", "/PesquisarJogosPelo"};
+    const char* inicios[] = {"/",
+                             "/menup",
+                             "/MENUPC",
+                             "/menupc.php",
+                             "/loteca.php",
+                             "/loteca.php?",
+                             "/loteca.php?PesquisarJogos",
+                             "/loteca.phpPegarLoterica=",
+                             "/controle.php?rankings",
+                             "/PesquisarJogosPelo"};
     const std::string inicio = umDe(sorte, inicios);
     const std::string resto = textoDe(sorte, "0123456789", 0, 12);
     return {teste::pedidoGet(inicio + "_" + resto + (sorte.chance(50) ? contexto : "")), Fim::recusa};
@@ -94,16 +99,43 @@ Ruim matMalformado(Aleatorio& sorte)
     std::string mat;
     const auto j = sorte.abaixoDe(14);
     switch (sorte.abaixoDe(10)) {
-    case 0: g.erase(g.begin() + j); mat = juntar(g); break;               // 13 groups
-    case 1: g.push_back(""); mat = juntar(g); break;                      // 15 groups
-    case 2: g[j] += std::string{umDe(sorte, {'0', '3', 'x', 'Y', '-'}), ','}; mat = juntar(g); break;  // no column
-    case 3: g[j] = std::string{'1', umDe(sorte, {'.', ';', 'Z', 'B', 'a'})}; mat = juntar(g); break;  // no mark
-    case 4: g[j] = "X,XA"; mat = juntar(g); break;                        // a column twice in a group
-    case 5: g[j] += "2"; mat = juntar(g); break;                          // a code cut in half
-    case 6: mat = juntar(g) + umDe(sorte, {"1,", "2", "X", "CRL"}); break;  // after the 14th group
-    case 7: mat = juntar(g) + std::string(sorte.entre(141, 400), '1'); break;  // too long
-    case 8: mat = juntar(g); mat.replace(mat.rfind("CRLF"), 4, "crlf"); break;
-    default: mat = ""; break;
+    case 0:
+        g.erase(g.begin() + j);
+        mat = juntar(g);
+        break;  // 13 groups
+    case 1:
+        g.push_back("");
+        mat = juntar(g);
+        break;  // 15 groups
+    case 2:
+        g[j] += std::string{umDe(sorte, {'0', '3', 'x', 'Y', '-'}), ','};
+        mat = juntar(g);
+        break;  // no column
+    case 3:
+        g[j] = std::string{'1', umDe(sorte, {'.', ';', 'Z', 'B', 'a'})};
+        mat = juntar(g);
+        break;  // no mark
+    case 4:
+        g[j] = "X,XA";
+        mat = juntar(g);
+        break;  // a column twice in a group
+    case 5:
+        g[j] += "2";
+        mat = juntar(g);
+        break;  // a code cut in half
+    case 6:
+        mat = juntar(g) + umDe(sorte, {"1,", "2", "X", "CRL"});
+        break;  // after the 14th group
+    case 7:
+        mat = juntar(g) + std::string(sorte.entre(141, 400), '1');
+        break;  // too long
+    case 8:
+        mat = juntar(g);
+        mat.replace(mat.rfind("CRLF"), 4, "crlf");
+        break;
+    default:
+        mat = "";
+        break;
     }
     const std::string tp = digito(sorte), ap = digito(sorte);
     return {teste::pedidoGet(pesquisa(tp, ap, mat)), Fim::recusa};
@@ -132,7 +164,7 @@ Ruim valorAusente(Aleatorio& sorte)
         base + "&tp=1&ap=1&user=1",
         base + "&tp&ap=1&mat=" + mat,
         base + "&tp=1&ap=1&mat",
-        base + "&tp=1&ap=1&mat=" + mat + "&tp=2",            // two values for one field
+        base + "&tp=1&ap=1&mat=" + mat + "&tp=2",  // two values for one field
         base + "&tp=1&ap=1&mat=" + mat + "&mat=" + mat,
         "/loteca.php?PesquisarJogos=h1=&h1=&tp=0&ap=0&mat=" + mat,
         "/PesquisarJogosPeloCdigo=" + espacos + contexto,
@@ -169,8 +201,8 @@ Ruim alvoLongo(Aleatorio& sorte)
     case 0:  // past the server's bound for a target, and still within the connection's memory
         return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(8200, 16000)), 'a')), Fim::recusa, 414};
     case 1:  // past what the HTTP layer holds for a whole head
-        return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(40'000, 100'000)), 'c')),
-                Fim::recusaEFim, 414};
+        return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(40'000, 100'000)), 'c')), Fim::recusaEFim,
+                414};
     default:
         return {teste::pedidoGet(inicio + std::string(std::size_t(sorte.entre(201, 8000)), 'b') + contexto),
                 Fim::recusa};
@@ -198,13 +230,16 @@ Ruim bytesBinarios(Aleatorio& sorte)
     const std::string tp = digito(sorte), ap = digito(sorte);
     const char alto = char(0x80 + sorte.abaixoDe(128));
     switch (sorte.abaixoDe(4)) {
-    case 0: return {teste::pedidoGet("/" + std::string(1, alto) + semCortes), Fim::recusa};
+    case 0:
+        return {teste::pedidoGet("/" + std::string(1, alto) + semCortes), Fim::recusa};
     case 1: {
         const bool naLinha = estranho != '\xFF';
         return {teste::pedidoGet(pesquisa(tp, ap, mat)), naLinha ? Fim::recusaEFim : Fim::recusa};
     }
-    case 2: return {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03" + lixo, Fim::incompleto};  // TLS on the plain port
-    default: return {lixo, Fim::incompleto};
+    case 2:
+        return {"\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03" + lixo, Fim::incompleto};  // TLS on the plain port
+    default:
+        return {lixo, Fim::incompleto};
     }
 }
 
@@ -244,9 +279,8 @@ Ruim linhaQuebrada(Aleatorio& sorte)
         {"GET /menupc HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", Fim::recusaEFim, 400},
         {"GET /menupc HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + teste::pedidoGet("/menupc"), Fim::recusaEFim, 413},
         {"GET /menupc HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nabcde", Fim::recusaEFim, 413},
-        {"GET /menupc HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
-             + std::string("8000\r\n") + std::string(0x8000, 'a') + "\r\n8000\r\n" + std::string(0x8000, 'a')
-             + "\r\n1\r\na\r\n0\r\n\r\n",
+        {"GET /menupc HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string("8000\r\n")
+             + std::string(0x8000, 'a') + "\r\n8000\r\n" + std::string(0x8000, 'a') + "\r\n1\r\na\r\n0\r\n\r\n",
          Fim::recusaEFim, 411},
         // A space or a control byte in the target, which readers split or cut in different places.
         {"GET /PesquisarJogosPeloCdigo=Lot rica HTTP/1.1\r\nHost: a\r\n\r\n", Fim::recusaEFim, 400},
@@ -272,11 +306,16 @@ Ruim abandonado(Aleatorio& sorte)
 }
 
 const Tipo tiposRuins[] = {
-    {"caminho desconhecido", caminhoDesconhecido}, {"mat malformado", matMalformado},
-    {"tolerância fora da faixa", toleranciaForaDaFaixa}, {"valor ausente", valorAusente},
-    {"percentual quebrado", percentualQuebrado},   {"alvo longo", alvoLongo},
-    {"bytes binários", bytesBinarios},             {"cabeçalho enorme", cabecalhoEnorme},
-    {"linha de pedido quebrada", linhaQuebrada},   {"pedido truncado", truncado},
+    {"caminho desconhecido", caminhoDesconhecido},
+    {"mat malformado", matMalformado},
+    {"tolerância fora da faixa", toleranciaForaDaFaixa},
+    {"valor ausente", valorAusente},
+    {"percentual quebrado", percentualQuebrado},
+    {"alvo longo", alvoLongo},
+    {"bytes binários", bytesBinarios},
+    {"cabeçalho enorme", cabecalhoEnorme},
+    {"linha de pedido quebrada", linhaQuebrada},
+    {"pedido truncado", truncado},
     {"conexão abandonada", abandonado},
 };
 

@@ -12,12 +12,11 @@
 
 namespace teste::ruins {
 
-
 enum class Fim {
-    recusa,          // refused with a reason, and the connection still serves the next request
-    recusaEFim,      // refused with a reason, and the connection closed: what follows cannot be trusted
-    incompleto,      // the client stops sending: a refusal or nothing, and the connection ends
-    abandono,        // the client goes away in the middle; nothing to read
+    recusa,      // refused with a reason, and the connection still serves the next request
+    recusaEFim,  // refused with a reason, and the connection closed: what follows cannot be trusted
+    incompleto,  // the client stops sending: a refusal or nothing, and the connection ends
+    abandono,    // the client goes away in the middle; nothing to read
 };
 
 struct Ruim final {

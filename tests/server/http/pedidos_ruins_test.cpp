@@ -26,8 +26,7 @@ void esperarRecusa(const teste::RespostaBruta& r, int status, const std::string&
 {
     const std::string resumo = testing::PrintToString(pedido.substr(0, 200));
     EXPECT_EQ(r.status, status) << resumo;
-    EXPECT_EQ(r.cabecalhos.count("content-type") ? r.cabecalhos.at("content-type") : "", servidor::tipoTexto)
-        << resumo;
+    EXPECT_EQ(r.cabecalhos.count("content-type") ? r.cabecalhos.at("content-type") : "", servidor::tipoTexto) << resumo;
     EXPECT_TRUE(r.corpo.starts_with("pedido inválido: ")) << r.corpo << resumo;
     EXPECT_EQ(r.corpo.find("\r\n"), r.corpo.size() - 2) << r.corpo << resumo;
     EXPECT_EQ(r.corpo.find_first_of(";\n\r"), r.corpo.size() - 2) << r.corpo << resumo;

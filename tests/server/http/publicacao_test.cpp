@@ -21,7 +21,7 @@ std::string cabecaDeEnvio(const std::string& metodo, const std::string& alvo, st
                           const std::string& mais = "")
 {
     return metodo + " " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer chave-de-teste\r\n"
-        + "Content-Type: text/csv\r\n" + mais + "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
+           + "Content-Type: text/csv\r\n" + mais + "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
 }
 
 std::string bytesQuaisquer(std::size_t n)

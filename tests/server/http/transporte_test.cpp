@@ -105,13 +105,19 @@ TEST(Transporte, TipoECamposDoAtendenteVaoNaCabeca)
         std::map<std::string, std::string> esperados;  // "(nenhum)" for a field that must not be there
     };
     const Caso casos[] = {
-        {"texto, como sempre", {200, "a\r\n", {}, {}}, 200,
+        {"texto, como sempre",
+         {200, "a\r\n", {}, {}},
+         200,
          {{"content-type", "text/plain; charset=utf-8"}, {"content-length", "3"}}},
-        {"outro tipo e campos", {429, "devagar\r\n", "text/csv; charset=utf-8", {{"Retry-After", "5"}, {"X-Um", "1"}}},
-         429, {{"content-type", "text/csv; charset=utf-8"}, {"retry-after", "5"}, {"x-um", "1"}}},
+        {"outro tipo e campos",
+         {429, "devagar\r\n", "text/csv; charset=utf-8", {{"Retry-After", "5"}, {"X-Um", "1"}}},
+         429,
+         {{"content-type", "text/csv; charset=utf-8"}, {"retry-after", "5"}, {"x-um", "1"}}},
         {"sem conteúdo", {204, "", {}, {}}, 204, {{"content-type", "(nenhum)"}, {"content-length", "(nenhum)"}}},
         // Anything that would split the head or say the length twice is the handler's fault.
-        {"campo com CR LF", {200, "a\r\n", {}, {{"X-A", "1\r\nSet-Cookie: b=2"}}}, 500,
+        {"campo com CR LF",
+         {200, "a\r\n", {}, {{"X-A", "1\r\nSet-Cookie: b=2"}}},
+         500,
          {{"set-cookie", "(nenhum)"}, {"x-a", "(nenhum)"}}},
         {"tipo com LF", {200, "a\r\n", "text/plain\nX-B: 2", {}}, 500, {{"x-b", "(nenhum)"}}},
         {"nome que não é token", {200, "a\r\n", {}, {{"X A", "1"}}}, 500, {}},
@@ -250,7 +256,7 @@ TEST(Transporte, CasaCheiaLeOQueChegouAntesDeFecharAMaisAntiga)
     limites.fios = 1;
     limites.conexoes = 3;
     limites.conexoesPorEndereco = 0;
-    limites.percentualCheio = 100;  // room is made for the newcomer only
+    limites.percentualCheio = 100;    // room is made for the newcomer only
     servidor::RelogioManual relogio;  // a millisecond between each, and nobody cut for time
     teste::TransporteDeTeste t(atendente, limites, &relogio);
     std::vector<std::unique_ptr<teste::Conexao>> c;

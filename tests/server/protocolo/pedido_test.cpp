@@ -15,12 +15,11 @@ const std::string vazio = teste::mat({});
 
 std::string pesquisa(std::string_view tp, std::string_view ap, std::string_view m)
 {
-    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap="
-        + std::string(ap) + "&mat=" + std::string(m) + "&user=-12345&timer=45296,52";
+    return "/loteca.php?PesquisarJogos=h1=&h2=&versao=%202.3&phone=C&tp=" + std::string(tp) + "&ap=" + std::string(ap)
+           + "&mat=" + std::string(m) + "&user=-12345&timer=45296,52";
 }
 
-template <class T>
-T lido(std::string_view alvo)
+template <class T> T lido(std::string_view alvo)
 {
     const auto p = lerPedido(alvo);
     if (const Erro* e = std::get_if<Erro>(&p))
@@ -50,9 +49,9 @@ TEST(Pedido, AsSeisFormasDoCliente)
                                    + "&versao=%202.3&phone=C&user=1&timer=1")
                   .codigo,
               "210034");
-    EXPECT_EQ(lido<PedidoRanking>("/controle.php?rankings=user=7&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1")
-                  .criterio,
-              Criterio::secos);
+    EXPECT_EQ(
+        lido<PedidoRanking>("/controle.php?rankings=user=7&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1").criterio,
+        Criterio::secos);
     EXPECT_EQ(lido<PedidoRanking>("/controle.php?rankings2=user=7&nomeapp=ravelta_app&versao=%202.3&phone=C&timer=1")
                   .criterio,
               Criterio::pontos);
@@ -81,8 +80,8 @@ TEST(Pedido, DetalhesUsamOCodigoDepoisDoUltimoPontoEVirgula)
 TEST(Decodificacao, Percentual)
 {
     const std::pair<std::string_view, std::string_view> casos[] = {
-        {"%41%62", "Ab"}, {"%c3%a3", "ã"}, {"a+b", "a+b"}, {"%20", " "}, {"100%", "100%"},
-        {"%4", "%4"},     {"%zz1", "%zz1"}, {"%%41", "%A"}, {"%26", "&"},  {"", ""},
+        {"%41%62", "Ab"}, {"%c3%a3", "ã"},  {"a+b", "a+b"}, {"%20", " "}, {"100%", "100%"},
+        {"%4", "%4"},     {"%zz1", "%zz1"}, {"%%41", "%A"}, {"%26", "&"}, {"", ""},
     };
     for (const auto& [entrada, saida] : casos)
         EXPECT_EQ(decodificarPercentual(entrada), saida) << entrada;

@@ -191,15 +191,16 @@ TEST_F(Publicacao, AChaveCertaFazOQuePede)
     EXPECT_EQ(d.status, 200);
     EXPECT_EQ(d.corpo, "3 bolões retirados\n");
     EXPECT_EQ(mudancas, 2);
-    const std::vector<std::string> esperadas = {"substituir " + central_ + " " + put.corpo,
-                                                "escrever " + central_, "retirar " + central_};
+    const std::vector<std::string> esperadas = {"substituir " + central_ + " " + put.corpo, "escrever " + central_,
+                                                "retirar " + central_};
     EXPECT_EQ(boloes.chamadas, esperadas);
 }
 
 TEST_F(Publicacao, ArquivoRecusadoDizOsMotivosPorLinha)
 {
-    boloes.resposta = {false, "nada foi publicado: 2 linhas rejeitadas", {{3, "j1 inválido: \"3\""},
-                                                                           {7, "bolão de outra lotérica: \"210071\""}},
+    boloes.resposta = {false,
+                       "nada foi publicado: 2 linhas rejeitadas",
+                       {{3, "j1 inválido: \"3\""}, {7, "bolão de outra lotérica: \"210071\""}},
                        5};
     const Resposta r = de("PUT", central_, "Bearer " + chaveCentral_).enviar(*atendente());
     EXPECT_EQ(r.status, 422);
@@ -296,12 +297,15 @@ TEST_F(Publicacao, CadaPedidoDaLotericaEhUmaLinhaDoRegistroSemAChave)
     for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;)
         lido.append(bloco, std::size_t(n));
     ::close(tubo[0]);
-    const std::string esperado =
-        "publicação PUT loterica=" + central_ + " endereco=203.0.113.4 bytes=1234 boloes=2 resultado=200 "
-        "(2 bolões publicados)\n"
-        "publicação DELETE loterica=" + central_ + " endereco=127.0.0.1 bytes=0 boloes=- resultado=401 "
-        "(chave que não confere)\n"
-        "publicação GET loterica=" + central_ + " endereco=127.0.0.1 bytes=20 boloes=- resultado=401 (sem chave)\n";
+    const std::string esperado = "publicação PUT loterica=" + central_
+                                 + " endereco=203.0.113.4 bytes=1234 boloes=2 resultado=200 "
+                                   "(2 bolões publicados)\n"
+                                   "publicação DELETE loterica="
+                                 + central_
+                                 + " endereco=127.0.0.1 bytes=0 boloes=- resultado=401 "
+                                   "(chave que não confere)\n"
+                                   "publicação GET loterica="
+                                 + central_ + " endereco=127.0.0.1 bytes=20 boloes=- resultado=401 (sem chave)\n";
     EXPECT_EQ(lido, esperado);
     for (const std::string& chave : {chaveCentral_, chavePraca_})
         EXPECT_EQ(lido.find(chave), std::string::npos);
@@ -340,8 +344,8 @@ TEST_F(Publicacao, APaginaNaoDependeDeNadaDeFora)
     // The only script and the only style sheet are the listener's own.
     EXPECT_NE(html.find("<script src=\"/publicar.js\" defer></script>"), std::string::npos);
     EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"/publicar.css\">"), std::string::npos);
-    for (const std::string proibido : {"<script>", "style=", " onclick", " onsubmit", " onload", "<img", "<iframe",
-                                       "action=", "<form method"})
+    for (const std::string proibido :
+         {"<script>", "style=", " onclick", " onsubmit", " onload", "<img", "<iframe", "action=", "<form method"})
         EXPECT_EQ(html.find(proibido), std::string::npos) << proibido;
     const std::string script(paginaScript());
     for (const std::string proibido : {"innerHTML", "eval(", "localStorage", "sessionStorage", "document.cookie"})
@@ -356,7 +360,10 @@ TEST_F(Publicacao, OQueNaoEhDaPublicacao)
 {
     const auto a = atendente();
     const std::pair<std::string, int> casos[] = {
-        {"/menupc", 404}, {"/lotericas/210034", 404}, {"/lotericas//boloes", 404}, {"/favicon.ico", 404},
+        {"/menupc", 404},
+        {"/lotericas/210034", 404},
+        {"/lotericas//boloes", 404},
+        {"/favicon.ico", 404},
     };
     for (const auto& [alvo, status] : casos) {
         PedidoMontado p;

@@ -249,9 +249,9 @@ TEST_F(ChavesEmArquivo, OBancoGuardaSoOHash)
 TEST_F(ChavesEmArquivo, BancoDeVersaoAnteriorEhAtualizadoNoLugar)
 {
     const std::pair<int, void (*)(const std::string&)> versoes[] = {{1, teste::voltarParaVersao1},
-                                                                     {2, teste::voltarParaVersao2},
-                                                                     {3, teste::voltarParaVersao3},
-                                                                     {4, teste::voltarParaVersao4}};
+                                                                    {2, teste::voltarParaVersao2},
+                                                                    {3, teste::voltarParaVersao3},
+                                                                    {4, teste::voltarParaVersao4}};
     for (const auto& [versao, voltar] : versoes) {
         SCOPED_TRACE(versao);
         const std::string banco = copia("antigo.db");

@@ -24,10 +24,14 @@ TEST(LinhaDaPublicacao, OndeEscutarEDeQuemAceitar)
         {{"--banco", "a.db", "--publicacao", "127.0.0.1:8455"}, "127.0.0.1", 8455, std::nullopt},
         {{"--banco", "a.db", "--publicacao=127.0.0.9:0"}, "127.0.0.9", 0, std::nullopt},
         {{"--banco", "a.db", "--publicacao", "[::1]:8455"}, "::1", 8455, std::nullopt},
-        {{"--publicacao", "10.0.0.2:8455", "--publicacao-via", "10.0.0.1", "--banco", "a.db"}, "10.0.0.2", 8455,
+        {{"--publicacao", "10.0.0.2:8455", "--publicacao-via", "10.0.0.1", "--banco", "a.db"},
+         "10.0.0.2",
+         8455,
          "10.0.0.1"},
-        {{"--banco", "a.db", "--publicacao", "[2001:db8::2]:8455", "--publicacao-via", "2001:db8::1"}, "2001:db8::2",
-         8455, "2001:db8::1"},
+        {{"--banco", "a.db", "--publicacao", "[2001:db8::2]:8455", "--publicacao-via", "2001:db8::1"},
+         "2001:db8::2",
+         8455,
+         "2001:db8::1"},
     };
     for (const Caso& c : casos) {
         const auto lido = lerLinhaDeComando(c.args);
@@ -69,7 +73,8 @@ TEST(LinhaDaPublicacao, FormasRecusadas)
         {{"--banco", "a.db", "--publicacao", "127.0.0.1:"}, "porta inválida em --publicacao: "},
         {{"--banco", "a.db", "--publicacao", "127.0.0.1:84x"}, "porta inválida em --publicacao: 84x"},
         {{"--banco", "a.db", "--publicacao"}, "falta o valor de --publicacao"},
-        {{"importar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455", "b.csv"}, "importar não aceita --publicacao"},
+        {{"importar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455", "b.csv"},
+         "importar não aceita --publicacao"},
         {{"chaves", "listar", "--banco", "a.db", "--publicacao", "127.0.0.1:8455"},
          "chaves listar não aceita --publicacao"},
     };
@@ -116,9 +121,9 @@ TEST(LinhaDasChaves, AAjudaDeCadaUm)
     }
     std::ostringstream saida, erros;
     EXPECT_EQ(executar(std::vector<std::string>{"--help"}, saida, erros), 0);
-    for (const std::string linha : {"  quinvara-servidor chaves criar --banco F LOTERICA\n",
-                                    "  quinvara-servidor chaves listar --banco F\n", "  --publicacao A:P ",
-                                    "  --publicacao-via IP "})
+    for (const std::string linha :
+         {"  quinvara-servidor chaves criar --banco F LOTERICA\n", "  quinvara-servidor chaves listar --banco F\n",
+          "  --publicacao A:P ", "  --publicacao-via IP "})
         EXPECT_NE(saida.str().find(linha), std::string::npos) << linha;
 }
 

@@ -31,7 +31,7 @@ std::string lista(const std::string& loterica, const std::string& prefixo, int n
     std::string t = cabecalho;
     for (int i = 1; i <= n; ++i)
         t += loterica + ";" + prefixo + "-" + std::to_string(i) + ";" + std::to_string(10 + i % 50)
-            + ",50;10;5;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;1\n";
+             + ",50;10;5;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;1\n";
     return t;
 }
 
@@ -116,7 +116,8 @@ protected:
 
     std::string publicados(const std::string& loterica)
     {
-        return trocar(publicacao, pedido("GET", "/lotericas/" + loterica + "/boloes", loterica == outra_ ? chaveOutra_ : chave_, ""))
+        return trocar(publicacao, pedido("GET", "/lotericas/" + loterica + "/boloes",
+                                         loterica == outra_ ? chaveOutra_ : chave_, ""))
             .corpo;
     }
 
@@ -158,8 +159,8 @@ TEST_F(ProcessoPublicacao, CadaEntradaRuimEhRecusadaSemGravarNada)
         const char* nome;
         bool naPortaDosJogadores;
         std::string bytes;
-        int status;         // 0: the server ends the connection with no answer
-        std::string corpo;  // the start of the answer's body; empty: not checked
+        int status;               // 0: the server ends the connection with no answer
+        std::string corpo;        // the start of the answer's body; empty: not checked
         bool paraNoMeio = false;  // the client stops sending after these bytes
     };
     const Caso casos[] = {
@@ -228,8 +229,8 @@ TEST_F(ProcessoPublicacao, APublicacaoChegaATodoServidorDoBanco)
     ASSERT_GT(portaDoOutro, 0) << outro.erros();
     ASSERT_EQ(detalhes(portaDoOutro, central_), detalhes(jogadores, central_));
 
-    const teste::RespostaBruta r =
-        trocar(publicacao, pedido("PUT", "/lotericas/" + central_ + "/boloes", chave_, lista(central_, "N", 3)));
+    const teste::RespostaBruta r = trocar(publicacao, pedido("PUT", "/lotericas/" + central_ + "/boloes", chave_,
+                                                             lista(central_, "N", 3)));
     ASSERT_EQ(r.status, 200) << r.corpo;
     EXPECT_TRUE(r.corpo.starts_with("concurso 1150, 1 lotérica: 3 bolões novos, 0 substituídos, ")) << r.corpo;
     EXPECT_TRUE(serveAte(jogadores, central_, 3, 2s)) << detalhes(jogadores, central_);
@@ -289,8 +290,8 @@ TEST_F(ProcessoPublicacao, ChavesErradasFreadasSemTrancarALoterica)
     const auto daLoja = trocar(publicacao, pedido("PUT", alvo, chave_, corpo), "127.0.0.1");
     EXPECT_EQ(daLoja.status, 200) << daLoja.corpo;
     EXPECT_EQ(publicados(central_), corpo);
-    const std::string linha =
-        " endereco=127.0.0.9 bytes=" + std::to_string(corpo.size()) + " boloes=- resultado=429 (freada: ";
+    const std::string linha = " endereco=127.0.0.9 bytes=" + std::to_string(corpo.size())
+                              + " boloes=- resultado=429 (freada: ";
     EXPECT_TRUE(s->esperarSaida(linha, 10s)) << s->saida();
 }
 
@@ -348,8 +349,7 @@ TEST_F(ProcessoPublicacao, MortoEmCadaGravacaoDaPublicacaoNadaSePerde)
         std::optional<teste::RespostaBruta> r;
         try {
             r = c.receber();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (r && r->status == 200)
             break;
         ASSERT_EQ(s->esperarFim(20s), std::optional<int>(128 + SIGKILL)) << (r ? r->corpo : "");
@@ -399,9 +399,8 @@ TEST_F(ProcessoPublicacao, OsDoisSocketsDoSystemdPeloNome)
             EXPECT_NE(s.erros().find("não é do loopback"), std::string::npos) << s.erros();
             continue;
         }
-        ASSERT_TRUE(s.esperarSaida("publicação em http://127.0.0.1:" + std::to_string(ep.porta)
-                                       + " (socket do systemd)\n",
-                                   30s))
+        ASSERT_TRUE(s.esperarSaida(
+            "publicação em http://127.0.0.1:" + std::to_string(ep.porta) + " (socket do systemd)\n", 30s))
             << s.saida() << s.erros();
         publicacao = ep.porta;
         const auto r = trocar(ep.porta, pedido("GET", "/lotericas/" + central_ + "/boloes", chave_, ""));

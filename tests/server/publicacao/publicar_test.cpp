@@ -27,7 +27,7 @@ std::string lista(const std::string& loterica, const std::string& prefixo, int n
     std::string t = cabecalho;
     for (int i = 1; i <= n; ++i)
         t += loterica + ";" + prefixo + "-" + std::to_string(i) + ";" + std::to_string(preco + i)
-            + ",50;10;5;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;1\n";
+             + ",50;10;5;1;X;2;1X;12;X2;1X2;1;1;1;1;1;1;1\n";
     return t;
 }
 
@@ -140,18 +140,20 @@ TEST_F(PublicarNoBanco, ArquivoRuimNaoGravaNadaEDizCadaLinha)
         std::string resposta;
     } casos[] = {
         {"um bolão de outra lotérica", lista(central_, "R", 2) + outra_ + ";R-9;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n",
-         "linha 4: bolão de outra lotérica: \"" + outra_ + "\" (este arquivo é só da \"" + central_ + "\")\n"
-         "nada foi publicado: 1 linha rejeitada\n"},
-        {"linhas quebradas", cabecalho + central_ + ";R-1;10;10;5;1;1\n" + central_
-                                + ";R-2;10;10;11;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n" + central_
-                                + ";R-3;10;10;5;4;1;1;1;1;1;1;1;1;1;1;1;1;1\n",
+         "linha 4: bolão de outra lotérica: \"" + outra_ + "\" (este arquivo é só da \"" + central_
+             + "\")\n"
+               "nada foi publicado: 1 linha rejeitada\n"},
+        {"linhas quebradas",
+         cabecalho + central_ + ";R-1;10;10;5;1;1\n" + central_ + ";R-2;10;10;11;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n"
+             + central_ + ";R-3;10;10;5;4;1;1;1;1;1;1;1;1;1;1;1;1;1\n",
          "linha 2: 7 campos em vez de 19\n"
          "linha 3: cotas_disponiveis inválido: \"11\"\n"
          "linha 4: j1 inválido: \"4\"\n"
          "nada foi publicado: 3 linhas rejeitadas\n"},
         {"o mesmo bolão duas vezes", lista(central_, "R", 1) + lista(central_, "R", 1).substr(cabecalho.size()),
-         "linha 3: o bolão \"R-1\" da lotérica \"" + central_ + "\" já veio na linha 2\n"
-         "nada foi publicado: 1 linha rejeitada\n"},
+         "linha 3: o bolão \"R-1\" da lotérica \"" + central_
+             + "\" já veio na linha 2\n"
+               "nada foi publicado: 1 linha rejeitada\n"},
         {"sem cabeçalho", central_ + ";R-1;10;10;5;1;1;1;1;1;1;1;1;1;1;1;1;1;1\n", ""},
         {"vazio", "", ""},
     };
@@ -203,8 +205,14 @@ TEST_F(PublicarNoBanco, DuasPublicacoesAoMesmoTempoNaoSeMisturam)
     for (int rodada = 0; rodada < 6; ++rodada) {
         std::promise<void> largada;
         std::shared_future<void> sinal = largada.get_future().share();
-        auto fa = std::async(std::launch::async, [&] { sinal.wait(); return pedir("PUT", a).status; });
-        auto fb = std::async(std::launch::async, [&] { sinal.wait(); return pedir("PUT", b).status; });
+        auto fa = std::async(std::launch::async, [&] {
+            sinal.wait();
+            return pedir("PUT", a).status;
+        });
+        auto fb = std::async(std::launch::async, [&] {
+            sinal.wait();
+            return pedir("PUT", b).status;
+        });
         largada.set_value();
         EXPECT_EQ(fa.get(), 200) << rodada;
         EXPECT_EQ(fb.get(), 200) << rodada;
@@ -233,8 +241,7 @@ TEST_F(PublicarNoBanco, PublicacaoDuranteImportacaoNaoPerdeNada)
     // Begun once its journal is there.
     bool emCurso = false;
     while (!(emCurso = std::filesystem::exists(banco + "-journal"))
-           && importacao.wait_for(0ms) != std::future_status::ready) {
-    }
+           && importacao.wait_for(0ms) != std::future_status::ready) {}
     ASSERT_TRUE(emCurso) << "a importação acabou antes de a publicação começar: o caso não mostra nada";
     const std::string autorizacao = "Bearer " + chave_;
     const CampoHttp campos[] = {{"authorization", autorizacao}};
