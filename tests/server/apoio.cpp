@@ -23,6 +23,23 @@
 
 namespace teste {
 
+int conectarSemEsperar(int porta, const std::string& origem)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in daqui{}, ali{};
+    daqui.sin_family = ali.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
+    ali.sin_port = htons(std::uint16_t(porta));
+    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
+        || (::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0 && errno != EINPROGRESS)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 using namespace servidor;
 
 std::string mat(std::initializer_list<std::pair<int, std::string_view>> linhas)

@@ -53,6 +53,10 @@ struct RespostaBruta final {
 };
 
 // One client connection to 127.0.0.1, written and read byte for byte.
+// Connects to the loopback port without waiting, from `origem`: -1 when no
+// socket could be had. The caller closes it.
+int conectarSemEsperar(int porta, const std::string& origem);
+
 class Conexao final {
 public:
     // From `origem`, another loopback address, for a client that the server

@@ -180,28 +180,6 @@ TEST_F(ProcessoLimites, CasaCheiaDeCabecasSemFimAindaAtendeOutroCliente)
     EXPECT_LT(pior, 1s);
 }
 
-}  // namespace
-
-namespace {
-
-// Connects without waiting, from `origem`: -1 when no socket could be had.
-int conectarSemEsperar(int porta, const std::string& origem)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in daqui{}, ali{};
-    daqui.sin_family = ali.sin_family = AF_INET;
-    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
-    ali.sin_port = htons(std::uint16_t(porta));
-    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
-        || (::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0 && errno != EINPROGRESS)) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST_F(ProcessoLimites, PedidoQueNaoFicaInteiroNoPrazoDeDezSegundosECortado)
 {
     // The edge of the shipped deadline, on the real clock: not before 10 s,
@@ -226,7 +204,7 @@ TEST_F(ProcessoLimites, PedidoQueNaoFicaInteiroNoPrazoDeDezSegundosECortado)
         Espera e;
         // Taken before the server can start its own count.
         e.desde = Relogio::now();
-        e.fd = conectarSemEsperar(porta_, "127.0.13.1");
+        e.fd = teste::conectarSemEsperar(porta_, "127.0.13.1");
         ASSERT_GE(e.fd, 0);
         pollfd p{e.fd, POLLOUT, 0};
         ASSERT_EQ(::poll(&p, 1, 10'000), 1);
@@ -297,7 +275,7 @@ private:
         for (int a = 0; a < 100; ++a)
             origens.push_back("127.0.14." + std::to_string(a + 1));
         const auto abrir = [&](std::size_t i) {
-            const int fd = conectarSemEsperar(porta_, origens[i % origens.size()]);
+            const int fd = teste::conectarSemEsperar(porta_, origens[i % origens.size()]);
             if (fd < 0)
                 return;
             epoll_event e{};

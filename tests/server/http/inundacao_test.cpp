@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,23 +15,6 @@
 #include <thread>
 
 namespace {
-
-int conectarSemEsperar(int porta, const std::string& origem)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in daqui{}, ali{};
-    daqui.sin_family = ali.sin_family = AF_INET;
-    ::inet_pton(AF_INET, origem.c_str(), &daqui.sin_addr);
-    ali.sin_port = htons(std::uint16_t(porta));
-    ali.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&daqui), sizeof daqui) != 0
-        || (::connect(fd, reinterpret_cast<sockaddr*>(&ali), sizeof ali) != 0 && errno != EINPROGRESS)) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 TEST(Inundacao, ACasaFicaNoSeuLimiteEQuemPedeEAtendido)
 {
@@ -46,7 +27,7 @@ TEST(Inundacao, ACasaFicaNoSeuLimiteEQuemPedeEAtendido)
     std::thread inundacao([&] {
         const int ep = ::epoll_create1(EPOLL_CLOEXEC);
         const auto abrir = [&](int i) {
-            const int fd = conectarSemEsperar(t.porta(), "127.0.17." + std::to_string(1 + i % 100));
+            const int fd = teste::conectarSemEsperar(t.porta(), "127.0.17." + std::to_string(1 + i % 100));
             if (fd < 0)
                 return;
             epoll_event e{};
